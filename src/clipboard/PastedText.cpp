@@ -75,6 +75,14 @@ QString fromUtf8(QByteArrayView bytes) {
     return fromIllFormedUtf8(bytes);
 }
 
+// `text` with each C1 control a U+FFFD: a byte 80–9F is no text in any of COMPOUND_TEXT's sets or
+// segments, though Xlib passes such a byte of a segment on as the control.
+QString withoutC1(QString text) {
+    for (QChar& unit : text)
+        if (unit.unicode() >= 0x80 && unit.unicode() <= 0x9F) unit = QChar::ReplacementCharacter;
+    return text;
+}
+
 // How many characters `text` holds (a surrogate pair is one).
 qsizetype charactersIn(const QString& text) {
     qsizetype count = 0;
@@ -87,7 +95,8 @@ qsizetype charactersIn(const QString& text) {
 // of Latin-1; escape sequences designate other sets into them; a UTF-8 segment stands between
 // ESC % G and ESC % @; an extended segment of another encoding (ESC % / and its length) is read
 // whole by the reader; direction marks (CSI … ]) are no text. The characters of the sets are read
-// by the reader, a stretch of them at a time.
+// by the reader, a stretch of them at a time; without a reader, those of the sets COMPOUND_TEXT
+// starts with by the decoder itself.
 class CompoundText {
 public:
     CompoundText(QByteArrayView bytes, const CompoundTextReader& read) : bytes_(bytes), read_(read) {}
@@ -120,31 +129,40 @@ public:
     }
 
 private:
-    // A set designated into GL or GR: the escape sequence that did it (none for the set each
-    // starts with), and how many bytes each of its characters takes.
+    // A set designated into GL or GR: the escape sequence that designates it as the reader knows
+    // it (none for the set each starts with), how many bytes each of its characters takes, whether
+    // it is a set of 96 × 96 (which no reader knows: each of its characters is U+FFFD), and whether
+    // it is one of the sets COMPOUND_TEXT starts with (ASCII, Latin-1's right half), which the
+    // decoder reads itself when it has no reader.
     struct Designated {
         QByteArray escape;
         int width = 1;
+        bool ninetySix = false;
+        bool own = true;
     };
 
     // One character of the set of GL or GR at `at`, or a byte of none; where the next begins.
     qsizetype character(qsizetype at) {
         const uchar byte = uchar(bytes_[at]);
         const bool right = byte >= 0xA0;
-        const int width = (right ? gr_ : gl_).width;
-        if (width == 1) {
+        const Designated& set = right ? gr_ : gl_;
+        if (set.width == 1) {
             take(at, 1);
             return at + 1;
         }
         // A set of 94 × 94: SPACE and DELETE stay single bytes in GL; A0 and FF are none of its
-        // bytes in GR, and a byte without its second is no character.
+        // bytes in GR (a set of 96 × 96 has them), and a byte without its second is no character.
         if (!right && (byte == 0x20 || byte == 0x7F)) {
             put(QChar(char16_t(byte)));
             return at + 1;
         }
-        const auto inSet = [right](uchar b) { return right ? within(b, 0xA1, 0xFE) : within(b, 0x21, 0x7E); };
-        if (inSet(byte) && at + 1 < bytes_.size() && inSet(uchar(bytes_[at + 1]))) {
-            take(at, 2);
+        const uchar low = right ? (set.ninetySix ? 0xA0 : 0xA1) : 0x21;
+        const uchar high = right ? (set.ninetySix ? 0xFF : 0xFE) : 0x7E;
+        if (within(byte, low, high) && at + 1 < bytes_.size() && within(uchar(bytes_[at + 1]), low, high)) {
+            if (set.ninetySix)
+                put(QChar::ReplacementCharacter);
+            else
+                take(at, 2);
             return at + 2;
         }
         put(QChar::ReplacementCharacter);
@@ -177,9 +195,15 @@ private:
         } else if (intermediates == "%/" && within(uchar(final), '0', '4')) {
             return extendedSegment(at, after);
         } else if (const int side = sideOf(intermediates, final); side != 0) {
-            Designated& set = side < 0 ? gl_ : gr_;
-            set.escape = bytes_.sliced(at, after - at).toByteArray();
+            Designated set;
+            // ESC $ F, the old form of ESC $ ( F (JIS X 0208 among them, which Emacs reads so),
+            // as Xlib knows it.
+            set.escape = intermediates == "$" ? QByteArray("\x1b$(") + final
+                                              : bytes_.sliced(at, after - at).toByteArray();
             set.width = intermediates.startsWith('$') ? 2 : 1;
+            set.ninetySix = intermediates == "$-";
+            set.own = set.escape == (side < 0 ? "\x1b(B" : "\x1b-A");
+            (side < 0 ? gl_ : gr_) = std::move(set);
             return after;
         }
         put(QChar::ReplacementCharacter); // a sequence that designates nothing COMPOUND_TEXT knows
@@ -187,17 +211,20 @@ private:
     }
 
     // Where an escape sequence designates a set: GL (-1) for "(" , "$(" and "$" (the old form of
-    // JIS X 0208, GB 2312 and JIS C 6226), GR (1) for ")", "-" and "$)", none (0) else.
+    // JIS X 0208, GB 2312 and JIS C 6226), GR (1) for ")", "-", "$)" and "$-" (a set of 96 × 96),
+    // none (0) else.
     static int sideOf(QByteArrayView intermediates, char final) {
         if (intermediates == "(" || intermediates == "$(") return -1;
         if (intermediates == "$" && within(uchar(final), '@', 'B')) return -1;
-        if (intermediates == ")" || intermediates == "-" || intermediates == "$)") return 1;
+        if (intermediates == ")" || intermediates == "-" || intermediates == "$)" || intermediates == "$-")
+            return 1;
         return 0;
     }
 
     // An extended segment: ESC % / F, two bytes of its length, then as many bytes (the encoding's
-    // name, STX, its text), read whole by the reader; one U+FFFD when it cannot be read or is cut
-    // off.
+    // name, STX, its text), read whole by the reader; one U+FFFD when it cannot be read, is cut
+    // off, or holds no name and STX (Xlib gives a segment too short for them back as its own
+    // bytes).
     qsizetype extendedSegment(qsizetype at, qsizetype after) {
         const qsizetype size = bytes_.size();
         qsizetype end = size;
@@ -206,11 +233,12 @@ private:
                 (qsizetype(uchar(bytes_[after]) & 0x7F) << 7) | (uchar(bytes_[after + 1]) & 0x7F);
             if (after + 2 + length <= size) {
                 end = after + 2 + length;
-                const QByteArrayView segment = bytes_.sliced(at, end - at);
-                if (read_) {
+                const bool named = bytes_.sliced(after + 2, length).indexOf('\x02') > 0;
+                if (read_ && named) {
+                    const QByteArrayView segment = bytes_.sliced(at, end - at);
                     const std::optional<QString> text = read_(segment);
                     if (text && !text->isEmpty() && text->size() <= segment.size()) {
-                        text_ += *text;
+                        text_ += withoutC1(*text);
                         return end;
                     }
                 }
@@ -235,7 +263,15 @@ private:
     }
 
     // The character (or control) of `width` bytes at `at` joins the stretch the reader reads next.
+    // Without a reader it is read here: a control, SPACE and DELETE as themselves, a character of
+    // a set COMPOUND_TEXT starts with as its byte in Latin-1; any other is U+FFFD.
     void take(qsizetype at, int width) {
+        if (!read_) {
+            const uchar byte = uchar(bytes_[at]);
+            const bool own = width == 1 && (byte <= 0x20 || byte == 0x7F || (byte >= 0xA0 ? gr_ : gl_).own);
+            text_ += own ? QChar(char16_t(byte)) : QChar::ReplacementCharacter;
+            return;
+        }
         if (starts_.empty()) start_ = at;
         starts_.push_back(at - start_);
         end_ = at + width;
@@ -263,26 +299,23 @@ private:
     void readCharacters(QByteArrayView stretch, qsizetype first, qsizetype last) {
         const qsizetype from = starts_[first];
         const qsizetype to = last < qsizetype(starts_.size()) ? starts_[last] : stretch.size();
-        std::optional<QString> text;
-        if (read_) {
-            // The designations of the halves it uses alone: a set the reader does not know in one
-            // half leaves the other readable.
-            const QByteArrayView characters = stretch.sliced(from, to - from);
-            bool left = false, right = false;
-            for (const char byte : characters) {
-                left = left || within(uchar(byte), 0x20, 0x7F);
-                right = right || uchar(byte) >= 0xA0;
-            }
-            QByteArray piece;
-            if (left) piece += gl_.escape;
-            if (right) piece += gr_.escape;
-            piece += characters;
-            text = read_(piece);
+        // The designations of the halves it uses alone: a set the reader does not know in one half
+        // leaves the other readable.
+        const QByteArrayView characters = stretch.sliced(from, to - from);
+        bool left = false, right = false;
+        for (const char byte : characters) {
+            left = left || within(uchar(byte), 0x20, 0x7F);
+            right = right || uchar(byte) >= 0xA0;
         }
+        QByteArray piece;
+        if (left) piece += gl_.escape;
+        if (right) piece += gr_.escape;
+        piece += characters;
+        const std::optional<QString> text = read_(piece);
         const bool single = last - first == 1;
         if (text && text->size() <= to - from &&
             (charactersIn(*text) == last - first || (single && !text->isEmpty()))) {
-            text_ += *text;
+            text_ += withoutC1(*text);
             return;
         }
         if (single) {

@@ -30,8 +30,10 @@ using CompoundTextReader = std::function<std::optional<QString>(QByteArrayView s
 // each maximal part of a sequence that cannot go on (the Unicode Standard's practice); a
 // byte-order mark stays in the text. COMPOUND_TEXT: its escape sequences, controls, direction
 // marks and UTF-8 segments are read here, its characters by `read` (each that `read` cannot map,
-// and each byte that is no whole character, becomes one U+FFFD; without `read`, every character
-// does). Never longer than `bytes` in units.
+// each character of a set of 96 × 96, and each byte that is no whole character, becomes one
+// U+FFFD, and so does a C1 control that `read` gives); without `read`, the characters of the sets
+// COMPOUND_TEXT starts with (ASCII in GL, Latin-1's right half in GR) are read here too, and each
+// other character, and each extended segment, is one U+FFFD. Never longer than `bytes` in units.
 QString decode(QByteArrayView bytes, Form form, const CompoundTextReader& read = {});
 
 // `text` as one line, as a line field holds it: each line break (CR LF, CR, LF, NEL, LS, PS)

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 using PastedText::Form;
 
@@ -52,14 +53,33 @@ TEST(PastedText, DecodesUtf8AndLatin1) {
     }
 }
 
+namespace {
+
+// A C0 control other than those the cases hold, or a C1 control: no text of another program's
+// bytes holds one that its bytes did not.
+bool isStrayControl(QChar unit) {
+    const char16_t c = unit.unicode();
+    return (c < 0x20 && !QByteArray("\0\n\t\x01", 4).contains(char(c))) || (c >= 0x80 && c <= 0x9F);
+}
+
+} // namespace
+
 // COMPOUND_TEXT's structure, its characters read by a stand-in for Xlib that knows ASCII in GL,
 // Latin-1's right half in GR and the controls (and nothing designated), but for the byte 'X', which
-// it cannot read: the text of what the decoder reads itself, and where a character the reader
-// cannot read, or a byte of no character, gives U+FFFD. (Xlib itself: PasteFormsOnX_test.)
+// it cannot read, and the extended segments of "iso8859-1" (read as Latin-1, its C1 bytes as C1
+// controls, as Xlib reads a segment); like Xlib, it gives a segment without a name back as its own
+// bytes. The text of what the decoder reads itself, and where a character the reader cannot read,
+// or a byte of no character, gives U+FFFD. (Xlib itself: PasteFormsOnX_test.)
 TEST(PastedText, ReadsCompoundTextsStructureAndLeavesItsCharactersToItsReader) {
     int reads = 0;
     const PastedText::CompoundTextReader latin1 = [&](QByteArrayView stretch) -> std::optional<QString> {
         ++reads;
+        if (stretch.startsWith("\x1b%/")) {
+            const qsizetype nameEnd = stretch.indexOf('\x02');
+            if (nameEnd < 0) return QString::fromLatin1(stretch);
+            if (stretch.sliced(6, nameEnd - 6) != "iso8859-1") return std::nullopt;
+            return QString::fromLatin1(stretch.sliced(nameEnd + 1));
+        }
         // The designations first: ASCII to GL and Latin-1 to GR are known, any other set is not.
         bool glKnown = true, grKnown = true;
         while (stretch.startsWith('\x1b')) {
@@ -117,13 +137,32 @@ TEST(PastedText, ReadsCompoundTextsStructureAndLeavesItsCharactersToItsReader) {
         {"a space in GL between characters of a set of 94 × 94", QByteArray("\x1b$(B\x24\x22 \x24\x22"),
          QStringLiteral(u"\uFFFD \uFFFD")},
         {"designated back", QByteArray("\x1b$(B\x24\x22\x1b(Bx"), QStringLiteral(u"\uFFFDx")},
+        // A set of 96 × 96 in GR (Emacs writes some characters so), which no reader knows: each
+        // of its characters one U+FFFD, a byte without its second one more; GL keeps its set.
+        {"a set of 96 × 96", QByteArray("\x1b$-F\xa1\xbf\xa0\xff\xa1 z"),
+         QStringLiteral(u"\uFFFD\uFFFD\uFFFD z")},
+        {"a set of 96 × 96 beside ASCII",
+         QByteArray("a\x1b$-F\xa1\xbf"
+                    "bc\xa1\xa1"),
+         QStringLiteral(u"a\uFFFDbc\uFFFD")},
+        {"an extended segment", QByteArray("a\x1b%/1\x80\x8ciso8859-1\x02\xe9\xfcz"),
+         QStringLiteral(u"aéüz")},
+        {"an extended segment with a C1 byte", QByteArray("a\x1b%/1\x80\x8ciso8859-1\x02\x80\xe9z"),
+         QStringLiteral(u"a\uFFFDéz")},
+        {"an extended segment too short for a name",
+         QByteArray("a\x1b%/0\x80\x80"
+                    "b"),
+         QStringLiteral(u"a\uFFFDb")},
+        {"an extended segment of one byte", QByteArray("a\x1b%/0\x80\x81xb"), QStringLiteral(u"a\uFFFDb")},
+        {"an extended segment with a name but no separator", QByteArray("a\x1b%/1\x80\x83isob"),
+         QStringLiteral(u"a\uFFFDb")},
     };
     for (const Case& c : cases) {
         const QString text = PastedText::decode(c.bytes, Form::CompoundText, latin1);
         EXPECT_EQ(text, c.text) << c.what;
         EXPECT_LE(text.size(), c.bytes.size()) << c.what;
         for (const QChar unit : text)
-            EXPECT_TRUE(unit.unicode() >= 0x20 || QByteArray("\0\n\t\x01", 4).contains(char(unit.unicode())))
+            EXPECT_FALSE(isStrayControl(unit))
                 << c.what << ": a control character U+" << std::hex << int(unit.unicode());
     }
 
@@ -136,10 +175,73 @@ TEST(PastedText, ReadsCompoundTextsStructureAndLeavesItsCharactersToItsReader) {
     EXPECT_EQ(text.count(QChar::ReplacementCharacter), 1);
     EXPECT_EQ(text.indexOf(QChar::ReplacementCharacter), 77777);
     EXPECT_LT(reads, 100);
+}
 
-    // Without a reader, each character is U+FFFD; the rest is read as ever.
-    EXPECT_EQ(PastedText::decode(QByteArray("ab\x1b%G\xc3\xa9\x1b%@"), Form::CompoundText),
-              QStringLiteral(u"\uFFFD\uFFFDé"));
+// The designations the decoder hands its reader: those of an old form in the form Xlib knows
+// (ESC $ B, the old designation of JIS X 0208 into GL, which Emacs reads as JIS X 0208, is
+// ESC $ ( B), the others as they came.
+TEST(PastedText, HandsItsReaderTheDesignationsAsXlibKnowsThem) {
+    const struct Case {
+        QByteArray bytes, handed;
+    } cases[] = {
+        {QByteArray("\x1b$B\x24\x22"), QByteArray("\x1b$(B\x24\x22")},
+        {QByteArray("\x1b$A\x30\x21"), QByteArray("\x1b$(A\x30\x21")},
+        {QByteArray("\x1b$@\x24\x22"), QByteArray("\x1b$(@\x24\x22")},
+        {QByteArray("\x1b$(B\x24\x22"), QByteArray("\x1b$(B\x24\x22")},
+        {QByteArray("\x1b$)B\xa4\xa2"), QByteArray("\x1b$)B\xa4\xa2")},
+        {QByteArray("\x1b-b\xa4"), QByteArray("\x1b-b\xa4")},
+    };
+    for (const Case& c : cases) {
+        std::vector<QByteArray> handed;
+        const PastedText::CompoundTextReader recorder =
+            [&](QByteArrayView stretch) -> std::optional<QString> {
+            handed.push_back(stretch.toByteArray());
+            return QStringLiteral(u"あ");
+        };
+        EXPECT_EQ(PastedText::decode(c.bytes, Form::CompoundText, recorder), QStringLiteral(u"あ"))
+            << c.bytes.toHex(' ').constData();
+        ASSERT_EQ(handed.size(), 1u) << c.bytes.toHex(' ').constData();
+        EXPECT_EQ(handed[0].toHex(' ').toStdString(), c.handed.toHex(' ').toStdString());
+    }
+}
+
+// Without a reader (where Xlib cannot read in the process's locale) the decoder reads the sets
+// COMPOUND_TEXT starts with itself: ASCII in GL and Latin-1's right half in GR, designated again or
+// not; each character of another set is one U+FFFD, each segment of another encoding one; the
+// controls and UTF-8 are read as ever.
+TEST(PastedText, ReadsAsciiAndLatin1OfCompoundTextWithoutAReader) {
+    const struct Case {
+        const char* what;
+        QByteArray bytes;
+        QString text;
+    } cases[] = {
+        {"ASCII and Latin-1 as they start", QByteArray("caf\xe9\n\tok"), QStringLiteral(u"café\n\tok")},
+        {"a UTF-8 segment", QByteArray("ab\x1b%G\xc3\xa9\x1b%@"), QStringLiteral(u"abé")},
+        {"designated again", QByteArray("\x1b-Bz\xe9\x1b-A\xe9\x1b(Jx\x1b(By"),
+         QStringLiteral(u"z\uFFFDé\uFFFDy")},
+        {"a set of 94 × 94", QByteArray("\x1b$)B\xa4\xa2\xa4\xa4 ok\xa4"),
+         QStringLiteral(u"\uFFFD\uFFFD ok\uFFFD")},
+        {"a set of 94 × 94 in GL", QByteArray("\x1b$(B\x24\x22 \x24\x22\x1b(Bx"),
+         QStringLiteral(u"\uFFFD \uFFFDx")},
+        {"the old designation of JIS X 0208", QByteArray("\x1b$B\x24\x22\x1b(Bx"),
+         QStringLiteral(u"\uFFFDx")},
+        {"an extended segment", QByteArray("a\x1b%/1\x80\x8ciso8859-1\x02\xe9\xfcz"),
+         QStringLiteral(u"a\uFFFDz")},
+        {"C1 bytes",
+         QByteArray("a\x80\x9f"
+                    "b"),
+         QStringLiteral(u"a\uFFFD\uFFFDb")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PastedText::decode(c.bytes, Form::CompoundText), c.text) << c.what;
+
+    // A long text read so gives each of its characters: nothing is asked, nothing searched for.
+    QByteArray many;
+    for (int i = 0; i < 50000; ++i)
+        many += "a\xe9";
+    const QString text = PastedText::decode(many, Form::CompoundText);
+    EXPECT_EQ(text.size(), many.size());
+    EXPECT_EQ(text.count(QChar::ReplacementCharacter), 0);
 }
 
 TEST(PastedText, OneLineHasASpaceForEachLineBreak) {

@@ -1,12 +1,15 @@
 // COMPOUND_TEXT's characters read by Xlib.
 #include "clipboard/ui/XlibCompoundText.h"
 
+#include "clipboard/PastedText.h"
 #include "fileio/Codecs.h"
 #include "shared/ui/QtXDisplay.h"
 
 #include <QByteArray>
 
+#include <clocale>
 #include <mutex>
+#include <string>
 
 // Xlib's header defines names (None, Bool, Status) that clash with Qt's: it comes last.
 #include <X11/Xlib.h>
@@ -28,12 +31,28 @@ Display* display() {
     return opened;
 }
 
+// Whether Xlib converts in the process's locale. It looks for a locale it does not know in its
+// files at every call (some milliseconds each), so the answer is kept for the locale last asked
+// about.
+bool xlibKnowsTheLocale() {
+    static std::string asked;
+    static bool knows = false, answered = false;
+    const char* const current = std::setlocale(LC_CTYPE, nullptr);
+    const std::string locale = current ? current : "";
+    if (!answered || locale != asked) {
+        asked = locale;
+        knows = XSupportsLocale();
+        answered = true;
+    }
+    return knows;
+}
+
 } // namespace
 
 std::optional<QString> read(QByteArrayView stretch) {
     const std::lock_guard<std::mutex> turn(g_turn);
-    Display* const x = display();
-    if (!x) return std::nullopt;
+    Display* const x = xlibKnowsTheLocale() ? display() : nullptr;
+    if (!x) return PastedText::decode(stretch, PastedText::Form::CompoundText);
     QByteArray bytes(stretch.data(), stretch.size()); // (Xlib's property is not const)
     XTextProperty property;
     property.value = reinterpret_cast<unsigned char*>(bytes.data());
