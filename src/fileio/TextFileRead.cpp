@@ -553,7 +553,7 @@ std::optional<ReadResult> readInParts(QFile& in, qint64 size, const PartCoding& 
     CountedInOrder inOrder(parts, size, availableMemory());
     QString text = Memory::withHugePages(qsizetype(size));
     QChar* const out = text.data();
-    const qint64 capacity = text.capacity();
+    const qint64 capacity = Memory::roomOf(text);
     std::atomic<bool> changed{false}, notValid{false};
     const std::atomic<bool>* cancelled = LongWork::cancelFlag();
 

@@ -5,7 +5,7 @@ namespace GrowingText {
 
 void makeRoom(QString& text, qsizetype more) {
     const qsizetype size = text.size();
-    if ((size + more <= text.capacity() && text.isDetached()) || size < kSlice) return;
+    if ((size + more <= Memory::roomOf(text) && text.isDetached()) || size < kSlice) return;
     QString bigger = withRoom(std::max(size + more, 2 * size));
     for (qsizetype at = 0; at < size; at += kSlice) {
         bigger.append(text.constData() + at, std::min(size - at, kSlice));

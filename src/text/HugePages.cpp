@@ -41,13 +41,6 @@ namespace {
 
 constexpr std::uintptr_t kHugePage = 2 * 1024 * 1024;
 constexpr std::uintptr_t kSmallPage = 4096;
-#if defined(__linux__)
-#if defined(MADV_COLLAPSE)
-constexpr int kCollapse = MADV_COLLAPSE;
-#else
-constexpr int kCollapse = 25; // Linux 6.1 on; an older kernel refuses it, and nothing depends on it
-#endif
-#endif
 
 } // namespace
 
@@ -69,25 +62,34 @@ void adviseHugePages(void* data, std::size_t bytes) {
 }
 
 QString withHugePages(qsizetype units) {
-    // What the allocator and the string put before the units and after them, and more.
-    constexpr qsizetype kHeaders = 1024;
     QString text;
     const qsizetype bytes = units * qsizetype(sizeof(QChar));
     if (bytes < qsizetype(4 * kHugePage)) {
         text.reserve(units);
         return text;
     }
-    const qsizetype pages = (bytes + kHeaders + qsizetype(kHugePage) - 1) / qsizetype(kHugePage);
-    text.reserve((pages * qsizetype(kHugePage) - kHeaders) / qsizetype(sizeof(QChar)));
-    adviseHugePages(text.data(), std::size_t(text.capacity()) * sizeof(QChar));
-#if defined(__linux__)
-    // The headers written before the hint brought in the first small page of the first huge page,
-    // which keeps the rest of it to small pages: the kernel is asked to make it a huge one now.
-    const auto first = reinterpret_cast<std::uintptr_t>(text.data()) & ~(kHugePage - 1);
-    if (reinterpret_cast<std::uintptr_t>(text.data()) - first < kSmallPage)
-        madvise(reinterpret_cast<void*>(first), kHugePage, kCollapse);
-#endif
+    // Room for the units in whole huge pages and one huge page more: wherever the allocator places
+    // the block (a mapping of its own, which an older kernel places at any page, or the middle of
+    // the heap once large blocks were freed), a huge-page boundary lies within its first huge page,
+    // and the units start there.
+    const qsizetype pages = (bytes + qsizetype(kHugePage) - 1) / qsizetype(kHugePage);
+    text.reserve((pages + 1) * qsizetype(kHugePage / sizeof(QChar)));
+    const auto from = reinterpret_cast<std::uintptr_t>(text.data());
+    // The first boundary after the first unit: what the allocator and the string wrote before the
+    // hint lies before it, so that no small page keeps the first huge page from being a huge one.
+    const std::uintptr_t start = (from + kHugePage) & ~(kHugePage - 1);
+    adviseHugePages(reinterpret_cast<void*>(start), from + std::size_t(text.capacity()) * sizeof(QChar) - start);
+    // Units taken off a string's front move its start without moving anything; Qt keeps the room
+    // before it, which is never written and takes no memory.
+    const qsizetype skip = qsizetype(start - from) / qsizetype(sizeof(QChar));
+    text.resize(skip + 1);
+    text.remove(0, skip);
+    text.resize(0);
     return text;
+}
+
+qsizetype roomOf(const QString& text) {
+    return text.capacity() - text.data_ptr().freeSpaceAtBegin();
 }
 
 namespace {

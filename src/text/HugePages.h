@@ -23,12 +23,17 @@ namespace Memory {
 // as a rule, and a hint changes no memory.
 void adviseHugePages(void* data, std::size_t bytes);
 
-// An empty string with room for at least `units`, hinted as above. A large one gets room to the end
-// of its last huge page: its memory is then a mapping of whole huge pages, which the kernel places
-// on a huge-page boundary, and all of it is hinted, not only the huge pages inside it (its first
-// and last stretches would otherwise take up to a thousand small pages). The room past `units`
-// takes no memory until it is written.
+// An empty string with room for at least `units`, hinted as above. A large one starts on a
+// huge-page boundary and has room to the end of its last huge page, wherever the allocator placed
+// its memory: all of it is hinted, not only the huge pages that happen to lie inside it (its first
+// and last stretches would otherwise take up to a thousand small pages each). Up to a huge page of
+// its memory lies before its first unit, never written; that and the room past `units` take no
+// memory until written. Its room is roomOf(), not its capacity().
 QString withHugePages(qsizetype units);
+
+// The units a string holds from its first on before it must grow: its capacity less the room Qt
+// keeps before its first unit (a string of withHugePages has most of a huge page there).
+qsizetype roomOf(const QString& text);
 
 // Whether a virtio balloon device among the devices of `devicesFolder` (sysfs's
 // /sys/bus/virtio/devices) has the feature of reporting free pages to the host: the machine

@@ -15,20 +15,21 @@ QString take(qsizetype units) {
     MemoryBound::checkUnits(units);
     QString out;
     // A much larger one stays kept for a text of its size: a small text would hold all its memory.
-    if (spare.isDetached() && spare.capacity() >= units && spare.capacity() / 2 <= units) {
+    const qsizetype room = Memory::roomOf(spare);
+    if (spare.isDetached() && room >= units && room / 2 <= units) {
         out = std::move(spare);
         spare = QString();
         out.resize(0);
         return out;
     }
     out = Memory::withHugePages(units);
-    const std::size_t bytes = std::size_t(out.capacity()) * sizeof(QChar);
+    const std::size_t bytes = std::size_t(Memory::roomOf(out)) * sizeof(QChar);
     Memory::populateInParallel(out.data(), bytes);
     return out;
 }
 
 void giveBack(QString&& text) {
-    if (!text.isDetached() || text.capacity() <= spare.capacity()) return;
+    if (!text.isDetached() || Memory::roomOf(text) <= Memory::roomOf(spare)) return;
     spare = std::move(text);
 }
 

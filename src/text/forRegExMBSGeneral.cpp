@@ -112,7 +112,7 @@ void appendExpansion(QString& out, const std::vector<TemplatePiece>& pieces, con
 // Reserves room for a replace-all's result; a result of many megabytes is filled in huge pages.
 void reserveOutput(QString& out, qsizetype units) {
     out = SpareText::take(units);
-    Memory::adviseHugePages(out.data(), std::size_t(out.capacity()) * sizeof(QChar));
+    Memory::adviseHugePages(out.data(), std::size_t(Memory::roomOf(out)) * sizeof(QChar));
 }
 
 } // namespace

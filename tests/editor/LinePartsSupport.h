@@ -5,6 +5,7 @@
 #include "editor/TextModel.h"
 #include "editor/ui/LayoutParts.h"
 #include "editor/ui/LinePieces.h"
+#include "editor/ui/PieceLayouts.h"
 #include "text/NSFont.h"
 
 #include <gtest/gtest.h>
@@ -24,13 +25,15 @@ inline LayoutConfig layoutAt(double wrapWidth) {
     return config;
 }
 
-// Where each row of `text` starts when it is one layout wrapped at `config`'s width.
+// Where each row of `text` starts when it is one layout wrapped at `config`'s width (its controls
+// in the view's font alone, as the view lays every piece out).
 inline std::vector<qsizetype> rowStartsOfOneLayout(const QString& text, const LayoutConfig& config) {
     QTextLayout layout(text, config.font);
     QTextOption option(Qt::AlignLeft);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     option.setTabStopDistance(config.tabDistance);
     layout.setTextOption(option);
+    layout.setFormats(PieceLayouts::controlFormats(text));
     layout.beginLayout();
     while (layout.createLine().isValid())
         layout.lineAt(layout.lineCount() - 1).setLineWidth(config.wrapWidth);

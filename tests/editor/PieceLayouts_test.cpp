@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QTextCharFormat>
+
 #include <functional>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -85,6 +89,54 @@ TEST(PieceLayouts, TabStopsAreThoseOfTheLine) {
     const std::unique_ptr<QTextLayout> layout = parts.layouts.build(0, piece, 10.0);
     EXPECT_TRUE(piece.hasTab);
     EXPECT_FALSE(layout->textOption().tabs().isEmpty());
+}
+
+// The controls of a piece (a tab aside) are laid out in the view's font alone, in runs of them, past a
+// composition shown before them; DEL and the C1 controls are left to Qt's fallback like any other
+// character.
+TEST(PieceLayouts, ControlsAreLaidOutInTheViewsFontAlone) {
+    using namespace std::literals;
+    struct Case {
+        std::u16string_view text;
+        qsizetype preeditAt, preeditLength;
+        std::vector<std::pair<int, int>> ranges; // start and length
+    };
+    const Case cases[] = {
+        {u"plain text\ttab"sv, -1, 0, {}},
+        {u"a\u0000\u0000b\u001Fc"sv, -1, 0, {{1, 2}, {4, 1}}},
+        {u"\u0001\t\u0002"sv, -1, 0, {{0, 1}, {2, 1}}},
+        {u"a\u0000\u0000b"sv, 2, 3, {{1, 1}, {5, 1}}},
+        {u"\u0000\u0000"sv, 0, 2, {{2, 2}}},
+        {u"\u007F\u0080\u009F x"sv, -1, 0, {}},
+    };
+    for (const Case& c : cases) {
+        const QString text = QString::fromUtf16(c.text.data(), qsizetype(c.text.size()));
+        SCOPED_TRACE(testing::Message() << c.preeditAt << " " << text.toUtf8().toHex().constData());
+        std::vector<std::pair<int, int>> ranges;
+        for (const QTextLayout::FormatRange& range : PieceLayouts::controlFormats(text, c.preeditAt, c.preeditLength)) {
+            ranges.emplace_back(range.start, range.length);
+            EXPECT_EQ(range.format.fontStyleStrategy(), QFont::NoFontMerging);
+        }
+        EXPECT_EQ(ranges, c.ranges);
+    }
+    // A piece's layout, wrapped and not, and the row starts of a text have them, with the
+    // composition's own formats.
+    const QString text = QStringLiteral("ab") + QString(3, QChar(0)) + QStringLiteral("cd");
+    for (const double wrapWidth : {0.0, 1.0}) {
+        tovtest::LineParts parts(text, tovtest::layoutAt(wrapWidth));
+        LinePiece piece;
+        piece.length = text.size();
+        EXPECT_EQ(parts.layouts.build(0, piece, 0.0)->formats().size(), 1);
+        QTextCharFormat underlined;
+        underlined.setFontUnderline(true);
+        parts.composition = {0, 1, QStringLiteral("xyz"), {{0, 3, underlined}}};
+        const std::unique_ptr<QTextLayout> composed = parts.layouts.build(0, piece, 0.0);
+        ASSERT_EQ(composed->formats().size(), 2);
+        EXPECT_EQ(composed->formats().at(1).start, 5);
+        if (wrapWidth > 0) {
+            EXPECT_EQ(piece.rows, 10); // each unit a row of its own, the composition's too
+        }
+    }
 }
 
 // The least recently used layout goes first; pieces that go or move, and lines that go or move, are

@@ -15,6 +15,8 @@
 
 #include <QCoreApplication>
 #include <QFontDatabase>
+#include <QGlyphRun>
+#include <QRawFont>
 #include <QScrollBar>
 #include <QTextLayout>
 
@@ -210,6 +212,59 @@ TEST(UndrawnText, IdleMeasuringCountsEveryBlockAsOneLayout) {
                 ASSERT_EQ(painted, oneLayout) << hexOf(text);
             }
         }
+    }
+}
+
+// A control that an installed font maps to an empty glyph which fontconfig does not list (Noto Sans
+// Mono's U+0000) is laid out alike before and after another character made Qt load that font as a
+// fallback: a line of them counted in idle time before has the rows painted after, those of one
+// layout of it before.
+TEST(UndrawnText, AControlIsLaidOutAlikeWhateverWasLaidOutBefore) {
+    const QString line = QString(12, QChar(0));
+    // The font that draws U+0000 in a layout of it alone.
+    const auto drawnBy = [](const QString& text, const QFont& font) {
+        QTextLayout layout(text, font);
+        layout.beginLayout();
+        layout.createLine().setLineWidth(1e6);
+        layout.endLayout();
+        const QList<QGlyphRun> runs = layout.glyphRuns();
+        return runs.isEmpty() ? QRawFont() : runs.front().rawFont();
+    };
+    // At a size no layout used yet: Qt has loaded none of its fallback fonts.
+    QFont font = NSFont::withoutKerningAndLigatures(NSFont::getNSFont(QStringLiteral("HiraKakuProN-W3"), 12.0));
+    for (int pixels = 31; drawnBy(line, font) != QRawFont::fromFont(font); ++pixels) {
+        ASSERT_LT(pixels, 200) << "every size draws U+0000 in a fallback font";
+        font.setPixelSize(pixels);
+    }
+    const LayoutConfig config = configFor(font, 1.0);
+    const std::vector<qsizetype> before = tovtest::rowStartsOfOneLayout(line, config);
+    EXPECT_EQ(before.size(), line.size()); // each the font's box, wider than a row
+    TextModel model;
+    model.setText(line);
+    TextLayoutCache counted(model);
+    counted.setConfig(config);
+    while (counted.measureSome(1000)) {
+    }
+    EXPECT_EQ(counted.rowIndex().rows(0), qsizetype(before.size()));
+
+    // The first character of each block until one is drawn by a font that draws U+0000 otherwise.
+    bool loaded = false;
+    for (const BlockSample& sample : blockSamples()) {
+        drawnBy(QString::fromUcs4(&sample.first, 1), font);
+        if ((loaded = drawnBy(line, font) != QRawFont::fromFont(font))) break;
+    }
+    ASSERT_TRUE(loaded) << "no installed font maps U+0000 to a glyph of its own (fonts-noto-mono is missing)";
+    EXPECT_EQ(tovtest::rowStartsOfOneLayout(line, config), before);
+    TextLayoutCache painted(model);
+    painted.setConfig(config);
+    while (painted.measureSome(1000)) {
+    }
+    EXPECT_EQ(painted.rowIndex().rows(0), qsizetype(before.size()));
+    for (TextLayoutCache* cache : {&counted, &painted}) {
+        int rows = 0;
+        for (int piece = 0; piece < cache->pieceCount(0); ++piece)
+            rows += cache->layout(0, piece)->lineCount();
+        EXPECT_EQ(rows, qsizetype(before.size()));
     }
 }
 

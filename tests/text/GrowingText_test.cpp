@@ -44,7 +44,7 @@ TEST(GrowingText, AStringKeepsItsTextAndTakesTheRoomAsked) {
         EXPECT_EQ(text, original);
         EXPECT_GE(counter.paints, c.leastPaints);
         if (c.leastPaints > 0) {
-            EXPECT_GE(text.capacity(), c.size + c.more);
+            EXPECT_GE(Memory::roomOf(text), c.size + c.more);
             // The appends that follow fit without moving it again.
             const QChar* data = text.constData();
             text.append(QString(c.more, QChar(u'x')));
@@ -86,7 +86,7 @@ TEST(GrowingText, OutsideLongWorkItMovesAllTheSame) {
     text.detach();
     GrowingText::makeRoom(text, GrowingText::kSlice);
     EXPECT_EQ(text, original);
-    EXPECT_GE(text.capacity(), original.size() + GrowingText::kSlice);
+    EXPECT_GE(Memory::roomOf(text), original.size() + GrowingText::kSlice);
 }
 
 TEST(GrowingText, ReleaseEmptiesTheString) {

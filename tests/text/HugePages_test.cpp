@@ -11,6 +11,8 @@
 #include <sys/mman.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -28,12 +30,16 @@ void addDevice(const QString& folder, const QString& name, const char* id, const
 constexpr const char* kReporting = "0110010100000000000000000000000010000000000000000000000000000000";
 constexpr const char* kNotReporting = "0110000100000000000000000000000010000000000000000000000000000000";
 
-// The flags /proc/self/smaps lists for the mapping that holds `address`, or "" where none does.
-QByteArray flagsOfMapping(const void* address) {
+// A mapping /proc/self/smaps lists: where it lies and its flags.
+struct Mapping {
+    std::uintptr_t from = 0, to = 0;
+    QByteArray flags;
+};
+
+std::vector<Mapping> mappings() {
     QFile smaps(QStringLiteral("/proc/self/smaps"));
     if (!smaps.open(QIODevice::ReadOnly)) return {};
-    const auto at = reinterpret_cast<std::uintptr_t>(address);
-    bool inside = false;
+    std::vector<Mapping> out;
     for (const QByteArray& line : smaps.readAll().split('\n')) {
         const qsizetype dash = line.indexOf('-');
         const qsizetype blank = line.indexOf(' ');
@@ -42,12 +48,29 @@ QByteArray flagsOfMapping(const void* address) {
             bool fromOk = false, toOk = false;
             const auto from = line.left(dash).toULongLong(&fromOk, 16);
             const auto to = line.mid(dash + 1, blank - dash - 1).toULongLong(&toOk, 16);
-            inside = fromOk && toOk && at >= from && at < to;
-        } else if (inside && line.startsWith("VmFlags:")) {
-            return line.mid(8).trimmed();
+            if (fromOk && toOk) out.push_back({std::uintptr_t(from), std::uintptr_t(to), {}});
+        } else if (!out.empty() && line.startsWith("VmFlags:")) {
+            out.back().flags = line.mid(8).trimmed();
         }
     }
+    return out;
+}
+
+// The flags of the mapping of `list` that holds `address`, or "" where none does.
+QByteArray flagsIn(const std::vector<Mapping>& list, const void* address) {
+    const auto at = reinterpret_cast<std::uintptr_t>(address);
+    for (const Mapping& mapping : list)
+        if (at >= mapping.from && at < mapping.to) return mapping.flags;
     return {};
+}
+
+QByteArray flagsOfMapping(const void* address) {
+    return flagsIn(mappings(), address);
+}
+
+// The kernel lists the hint as `hg` among a mapping's flags.
+bool hinted(const QByteArray& flags) {
+    return flags.split(' ').contains("hg");
 }
 
 } // namespace
@@ -66,7 +89,7 @@ TEST(HugePages, ALargeBufferIsHinted) {
         const void* inside = static_cast<char*>(data) + bytes / 2;
         const QByteArray flags = flagsOfMapping(inside);
         EXPECT_FALSE(flags.isEmpty());
-        EXPECT_EQ(flags.split(' ').contains("hg"), mib >= 8) << flags.constData();
+        EXPECT_EQ(hinted(flags), mib >= 8) << flags.constData();
         munmap(data, bytes);
     }
 }
@@ -93,22 +116,56 @@ TEST(HugePages, AHostThatTakesFreePagesIsToldByItsBalloonsFeature) {
     EXPECT_FALSE(Memory::reportsFreePages(devices));
 }
 
+// A small string is not hinted: its memory keeps the flags it had. (Memory the heap hands out
+// again may carry the hint of a large buffer that lay there before.)
+TEST(HugePages, ASmallStringIsNotHinted) {
+    constexpr qsizetype kMiUnits = qsizetype(1) << 20;
+    for (const qsizetype units : {qsizetype(1000), kMiUnits, 4 * kMiUnits - 1}) {
+        SCOPED_TRACE(units);
+        const std::vector<Mapping> before = mappings();
+        QString text = Memory::withHugePages(units);
+        ASSERT_GE(Memory::roomOf(text), units);
+        text.resize(units);
+        for (const QChar* at : {text.constData(), text.constData() + units - 1})
+            EXPECT_EQ(hinted(flagsOfMapping(at)), hinted(flagsIn(before, at))) << flagsOfMapping(at).constData();
+    }
+}
+
 // A large string is hinted from its first unit to its last, not only between the first and the last
-// huge-page boundary inside it; a small one is not hinted.
+// huge-page boundary inside it, wherever the allocator places it: in a mapping of its own, or at
+// any offset in the heap, as once a large block was freed (the allocator then serves blocks of up to
+// 32 MiB from the heap).
 TEST(HugePages, ALargeStringIsHintedFromItsFirstUnitToItsLast) {
     constexpr qsizetype kMiUnits = qsizetype(1) << 20;
-    for (const qsizetype units : {kMiUnits, 5 * kMiUnits + 12345, 27 * kMiUnits + 1}) {
-        SCOPED_TRACE(units);
-        QString text = Memory::withHugePages(units);
-        ASSERT_GE(text.capacity(), units);
-        text.resize(units);
-        const bool large = units * qsizetype(sizeof(QChar)) >= 8 * kMiUnits;
-        for (const QChar* at : {text.constData(), text.constData() + units - 1}) {
-            const QByteArray flags = flagsOfMapping(at);
-            EXPECT_FALSE(flags.isEmpty());
-            EXPECT_EQ(flags.split(' ').contains("hg"), large) << flags.constData();
+    for (const bool freedBefore : {false, true}) {
+        if (freedBefore) {
+            auto* block = static_cast<volatile char*>(std::malloc(std::size_t(31) << 20));
+            ASSERT_NE(block, nullptr);
+            block[0] = 1; // used, so that the compiler keeps the allocation
+            std::free(const_cast<char*>(block));
+        }
+        // A heap block held before the string, so that it lies at another offset again.
+        for (const std::size_t pad : {std::size_t(0), (std::size_t(3) << 20) + 4321}) {
+            std::vector<char> padding(pad, 'p');
+            for (const qsizetype units : {5 * kMiUnits + 12345, 12 * kMiUnits, 27 * kMiUnits + 1}) {
+                SCOPED_TRACE(testing::Message() << units << " units after " << pad << " bytes"
+                                                << (freedBefore ? ", a large block freed" : ""));
+                QString text = Memory::withHugePages(units);
+                ASSERT_GE(Memory::roomOf(text), units);
+                ASSERT_GE(text.capacity(), Memory::roomOf(text));
+                text.resize(units);
+                for (const QChar* at : {text.constData(), text.constData() + units - 1})
+                    EXPECT_TRUE(hinted(flagsOfMapping(at))) << flagsOfMapping(at).constData();
+            }
         }
     }
+    // It is filled and grows past its room as any string does.
+    QString text = Memory::withHugePages(5 * kMiUnits);
+    text.resize(Memory::roomOf(text));
+    text.fill(u'x');
+    text.append(u'y');
+    EXPECT_EQ(text.count(u'x'), text.size() - 1);
+    EXPECT_TRUE(text.endsWith(u'y'));
 }
 
 // The workers' slots lie in memory of whole huge pages, all of it hinted, however small the block.
@@ -120,6 +177,6 @@ TEST(HugePages, ASlotBlockIsHintedWhole) {
         EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block.slot(0)) % kHugePage, 0u);
         EXPECT_GE(block.stride(), slotBytes);
         for (const char* at : {block.slot(0), block.slot(2) + slotBytes - 1})
-            EXPECT_TRUE(flagsOfMapping(at).split(' ').contains("hg")) << flagsOfMapping(at).constData();
+            EXPECT_TRUE(hinted(flagsOfMapping(at))) << flagsOfMapping(at).constData();
     }
 }

@@ -49,6 +49,9 @@ std::unique_ptr<QTextLayout> PieceLayouts::build(qsizetype lineNo, LinePiece& pi
         QList<QTextLayout::FormatRange> formats = composition_.formats;
         for (QTextLayout::FormatRange& range : formats)
             range.start += at;
+        formats += controlFormats(text, at, composition_.text.size());
+        layout->setFormats(formats);
+    } else if (QList<QTextLayout::FormatRange> formats = controlFormats(text); !formats.isEmpty()) {
         layout->setFormats(formats);
     }
     layout->beginLayout();
@@ -86,12 +89,34 @@ std::vector<qsizetype> PieceLayouts::rowStarts(QStringView text, const LayoutCon
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     option.setTabStopDistance(config.tabDistance);
     layout.setTextOption(option);
+    if (QList<QTextLayout::FormatRange> formats = controlFormats(text); !formats.isEmpty())
+        layout.setFormats(formats);
     layout.beginLayout();
     std::vector<qsizetype> starts;
     for (QTextLine row; (row = wrappedRow(layout, option, config.wrapWidth, firstRowAnywhere)).isValid();)
         starts.push_back(row.textStart());
     layout.endLayout();
     return starts;
+}
+
+QList<QTextLayout::FormatRange> PieceLayouts::controlFormats(QStringView text, qsizetype preeditAt,
+                                                            qsizetype preeditLength) {
+    QList<QTextLayout::FormatRange> formats;
+    const char16_t* const units = text.utf16();
+    const qsizetype length = text.size();
+    for (qsizetype i = 0; i < length; ++i) {
+        if (units[i] >= 0x20 || units[i] == u'\t') continue;
+        qsizetype end = i + 1;
+        while (end < length && end != preeditAt && units[end] < 0x20 && units[end] != u'\t')
+            ++end;
+        QTextLayout::FormatRange range;
+        range.start = int(i >= preeditAt && preeditAt >= 0 ? i + preeditLength : i);
+        range.length = int(end - i);
+        range.format.setFontStyleStrategy(QFont::NoFontMerging);
+        formats.append(range);
+        i = end - 1;
+    }
+    return formats;
 }
 
 void PieceLayouts::touch(Key key) {
