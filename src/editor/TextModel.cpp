@@ -26,6 +26,7 @@ QString TextModel::lineText(qsizetype line) const {
 }
 
 void TextModel::setText(const QString& text) {
+    MemoryBound::noteChange();
     const bool wasModified = isModified();
     undo_.clear();
     undo_.markSaved();
@@ -37,6 +38,7 @@ bool TextModel::replace(qsizetype start, qsizetype length, const QString& text, 
     if (start < 0 || length < 0 || start > buffer_.length() || length > buffer_.length() - start)
         return false;
     if (length == 0 && text.isEmpty()) return true;
+    MemoryBound::noteChange();
     const bool wasModified = isModified();
     if (isUndoSuspended()) {
         if (length != text.size() || buffer_.text(start, length) != text) undo_.clear();
@@ -53,6 +55,7 @@ bool TextModel::replace(qsizetype start, qsizetype length, const QString& text, 
 
 bool TextModel::applyEdits(TextEdits edits, const QString* result) {
     if (edits.lastEnd() > buffer_.length()) return false;
+    MemoryBound::noteChange();
     const bool wasModified = isModified();
     auto undo = std::make_shared<TextEdits>(std::move(edits));
     const TextBuffer::ChangedSpan span = applyBatch(*undo, result);
@@ -69,6 +72,7 @@ std::optional<TextRange> TextModel::undo() {
     const bool wasModified = isModified();
     const UndoStep* taken = undo_.takeUndo();
     if (!taken) return std::nullopt;
+    MemoryBound::noteChange();
     const UndoStep step = *taken; // the strings are shared; a slot may edit and drop the step
     for (auto change = step.changes.rbegin(); change != step.changes.rend(); ++change)
         applyChange(*change, true);
@@ -81,6 +85,7 @@ std::optional<TextRange> TextModel::redo() {
     const bool wasModified = isModified();
     const UndoStep* taken = undo_.takeRedo();
     if (!taken) return std::nullopt;
+    MemoryBound::noteChange();
     const UndoStep step = *taken;
     for (const TextChange& change : step.changes)
         applyChange(change, false);
@@ -165,6 +170,7 @@ qint64 TextModel::editsMemory(const TextEdits& edits) const {
 
 // The group's edits become a step only here, which is when the changed mark can change.
 void TextModel::endEditGroup() {
+    MemoryBound::noteChange();
     const bool wasModified = isModified();
     undo_.endGroup();
     reportModification(wasModified);
@@ -178,16 +184,19 @@ void TextModel::setUndoSuspended(bool suspended) {
 }
 
 void TextModel::clearUndo() {
+    MemoryBound::noteChange();
     undo_.clear();
 }
 
 void TextModel::markSaved() {
+    MemoryBound::noteChange();
     const bool wasModified = isModified();
     undo_.markSaved();
     reportModification(wasModified);
 }
 
 void TextModel::markUnsaved() {
+    MemoryBound::noteChange();
     const bool wasModified = isModified();
     undo_.forgetSavedState();
     reportModification(wasModified);

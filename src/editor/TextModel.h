@@ -15,9 +15,11 @@
 // and U+2029; the last line has no break. The text is kept unit for unit.
 //
 // Every change goes through replace() and is reported after the fact by linesChanged and then
-// contentsChanged. The changed mark (isModified) compares the position in the undo history with
-// the position at the last save: undoing back to the save clears it, undoing past it sets it, and
-// once a new edit has dropped the undone saved state it stays set until the next save.
+// contentsChanged. Each change of the text or its history is counted as it begins
+// (MemoryBound::noteChange): a command that memory runs out in after it is never run again. The
+// changed mark (isModified) compares the position in the undo history with the position at the
+// last save: undoing back to the save clears it, undoing past it sets it, and once a new edit has
+// dropped the undone saved state it stays set until the next save.
 class TextModel : public QObject {
     Q_OBJECT
 

@@ -427,6 +427,8 @@ int inPlace(const QByteArray& target, const QByteArray& bytes,
             return code;
         }
     }
+    // From here on the file changes, whatever happens next.
+    MemoryBound::noteChange();
     qint64 extent = 0;
     int code = writeAt(fd, bytes.constData(), newSize, 0, &extent);
     if (code == 0) {
@@ -551,6 +553,7 @@ int replaceFile(const QString& path, const ByteParts& bytes, const QByteArray* w
     if (::close(fd) != 0 && code == 0) code = errno;
     const int replaced = code == 0 && exists ? holdOpen(target, old.st) : -1;
     if (code == 0) code = renameAndSync(temporary, target);
+    if (code == 0) MemoryBound::noteChange(); // the file holds the new bytes
     closeLater(replaced);
     if (code != 0) {
         ::unlink(temporary.constData());

@@ -32,7 +32,8 @@ inline constexpr char kInPlaceBackupSuffix[] = ".tovarel-backup";
 // is sticky and neither it nor the file is ours. That is decided before any byte is written; a
 // failed write or rename never falls back to writing in place. An existing file the user may not
 // write is left alone (EACCES). The program's own stale temporary files beside the file, left by a
-// save that was killed, are removed first.
+// save that was killed, are removed first. A file replaced, or one whose bytes begin to be written
+// over, counts as a change (MemoryBound::noteChange).
 int writeFileAtomically(const QString& path, const QByteArray& bytes,
                         const std::optional<AttributeChange>& attribute = std::nullopt);
 

@@ -160,6 +160,18 @@ qint64 cachedBytes() {
     return bytes;
 }
 
+namespace {
+std::atomic<quint64> changes{0};
+} // namespace
+
+void noteChange() {
+    changes.fetch_add(1, std::memory_order_relaxed);
+}
+
+quint64 changesNoted() {
+    return changes.load(std::memory_order_relaxed);
+}
+
 qint64 bytesToWrite(qint64 removed, qint64 inserted) {
     return 2 * qint64(sizeof(char16_t)) * (removed + inserted);
 }

@@ -98,6 +98,13 @@ qint64 releaseCaches();
 // What the caches hold, in bytes.
 qint64 cachedBytes();
 
+// What others see changes: a document's text or its undo history, the clipboard, a file. Each such
+// change is counted as it begins (on any thread), so that a command in which memory ran out knows
+// whether it had changed anything: one that had is never run again (Other::runWithinMemory).
+void noteChange();
+// How many changes were counted so far.
+quint64 changesNoted();
+
 // What writing a change into a document takes beyond the change itself, for `removed` units
 // replaced by `inserted` ones: the replaced text kept for undo, the new text in the document's own
 // storage, and as much again for the index and layout of their lines.

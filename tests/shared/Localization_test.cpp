@@ -151,6 +151,11 @@ TEST(Localization, EnglishTextsAreExact) {
          "\xE2\x80\x9C%1\xE2\x80\x9D could not be completed: its result is too "
          "large for the memory available."},
         {&Localized::kAlertResultTooLargeInfo, "The document was not changed; %1 of memory is available."},
+        {&Localized::kAlertRanOutAfterChange,
+         "\xE2\x80\x9C%1\xE2\x80\x9D was carried out, but memory ran out just after its change."},
+        {&Localized::kAlertRanOutAfterChangeInfo,
+         "Its change was made once; a change of the document is taken back by one Undo. %1 of memory is "
+         "available."},
         {&Localized::kGuessingEncoding, "Guessing the encoding of \xE2\x80\x9C%1\xE2\x80\x9D\xE2\x80\xA6"},
         {&Localized::kCharClassNotOneBracketExpression,
          "A character class must be one bracket expression: \xE2\x80\x9C[\xE2\x80\x9D, the characters, "
@@ -171,7 +176,7 @@ TEST(Localization, EveryConstantHasItsKeyAndAJapaneseText) {
     int localized = 0;
     for (const Constant& c : allConstants())
         if (QByteArray(c.key).startsWith("Localized.")) ++localized;
-    EXPECT_EQ(localized, 163);
+    EXPECT_EQ(localized, 165);
 
     const QHash<QString, QString> japanese = shippedJapanese();
     Localization::setInterfaceLanguage(QStringLiteral("ja"));

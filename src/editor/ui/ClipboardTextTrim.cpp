@@ -73,6 +73,12 @@ void trim(Other::AlertSink& sink, const std::function<LongWork::Host&()>& longWo
     const QPointer<QObject> parent(alertParent);
     ClipboardText::Result::Kind kind = ClipboardText::Result::Kind::None;
     std::unique_ptr<SelectionOffer> trimmed;
+    // The clipboard takes the offer in place of the one read (which it deletes). It is the command's
+    // change: memory that runs out after it (in those the clipboard tells) never trims again.
+    const auto offer = [&] {
+        MemoryBound::noteChange();
+        clipboard->setMimeData(trimmed.release(), QClipboard::Clipboard);
+    };
     Other::runWithinMemory(sink, Localized::kTrimClipboardText(), alertParent, [&] {
         // Read as a paste reads it: another program's text as its bytes, decoded by the program. The
         // program's own offer is not copied to be read: it is trimmed below, where its text lies.
@@ -92,6 +98,7 @@ void trim(Other::AlertSink& sink, const std::function<LongWork::Host&()>& longWo
             else if (!LongWork::run(host, LongWorkLocalized::kWorkEditing(), true, work))
                 return;
             trimmed = std::make_unique<SelectionOffer>(std::move(result), longWorkHost);
+            offer();
             return;
         }
         kind = read.kind;
@@ -103,6 +110,8 @@ void trim(Other::AlertSink& sink, const std::function<LongWork::Host&()>& longWo
         QString result = Other::TrimmedText(text, failures);
         text = QString(); // (the text read goes before the offer holds the result)
         trimmed = std::make_unique<SelectionOffer>(std::move(result), longWorkHost);
+        work.reset();
+        offer();
     });
     // Another program's text that did not come (or not whole), or a clipboard without text, is
     // said, as a paste says it; the clipboard stays as it was.
@@ -115,8 +124,6 @@ void trim(Other::AlertSink& sink, const std::function<LongWork::Host&()>& longWo
     else if (kind == ClipboardText::Result::Kind::NoUsableText)
         Other::ShowAlertModalOK(sink, PasteLocalized::kAlertTrimNoText(),
                                 PasteLocalized::kAlertTrimNoTextInfo(), parent.data());
-    // The clipboard takes the offer in place of the one read (which it deletes).
-    if (trimmed) clipboard->setMimeData(trimmed.release(), QClipboard::Clipboard);
 }
 
 } // namespace ClipboardTextTrim

@@ -62,7 +62,14 @@ bool TextViewEditing::edit(qsizetype start, qsizetype length, const QString& tex
     largeEditWithin(length, text.size(), model_.replaceMemory(start, length, text.size()), command, [&] {
         if (!model_.replace(start, length, text, kind)) return;
         done = true;
-        selection_.setSelection(start + text.size(), start + text.size());
+        const qsizetype caret = start + text.size();
+        // The change is made: memory that runs out while the view and its window hear of it never
+        // makes it again, and they hear of it once the command has unwound. So in every route below.
+        const Other::AfterChange told([this, caret] {
+            selection_.setSelection(caret, caret);
+            reportAfterFailure();
+        });
+        selection_.setSelection(caret, caret);
         host_.textChanged();
         host_.scrollToCaret();
         host_.restartCaretBlink();
@@ -197,6 +204,10 @@ void TextViewEditing::takeStep(bool undoing) {
                             undoing ? LongWorkLocalized::kWorkUndoing() : LongWorkLocalized::kWorkRedoing());
             host_.dropComposition();
             if (const auto range = undoing ? model_.undo() : model_.redo()) {
+                const Other::AfterChange told([this, selected = *range] {
+                    selection_.setSelection(selected.start, selected.end());
+                    reportAfterFailure();
+                });
                 selection_.setSelection(range->start, range->end());
                 host_.textChanged();
                 host_.scrollToCaret();
@@ -237,6 +248,10 @@ void TextViewEditing::drop(const QString& text, qsizetype at, bool moveFromSelf)
                 model_.replace(at, 0, text);
             }
             model_.endEditGroup();
+            const Other::AfterChange told([this, inserted, end = inserted + text.size()] {
+                selection_.setSelection(inserted, end);
+                reportAfterFailure();
+            });
             model_.breakUndoCoalescing();
             selection_.setSelection(inserted, inserted + text.size());
             host_.textChanged();
@@ -302,6 +317,10 @@ bool TextViewEditing::replaceAllEdits(TextEdits edits, const QString* result) {
     const TextRange kept = selection_.selectedRange();
     const QRectF visible = host_.visibleRect();
     if (!model_.applyEdits(std::move(edits), result)) return false;
+    const Other::AfterChange told([this, kept] {
+        selection_.selectRange(kept.start, kept.length);
+        reportAfterFailure();
+    });
     host_.textChanged();
 
     host_.turnOff();
@@ -309,6 +328,12 @@ bool TextViewEditing::replaceAllEdits(TextEdits edits, const QString* result) {
     host_.scrollRectToVisible(visible);
     model_.breakUndoCoalescing();
     return true;
+}
+
+void TextViewEditing::reportAfterFailure() {
+    model_.breakUndoCoalescing();
+    host_.textChanged();
+    host_.scrollToCaret();
 }
 
 void TextViewEditing::deleteAll() {

@@ -133,6 +133,11 @@ private:
     // default Delete or Typing. False when it was not begun.
     bool largeEditWithin(qsizetype removed, qsizetype inserted, qint64 memory, const QString& command,
                          const std::function<void()>& change);
+    // What the view and its window hear of a change made to the model when memory ran out before
+    // they heard of it (Other::AfterChange), once the command has unwound: the change is reported,
+    // and nothing typed later joins its step. Each route that writes the model tells so, after it
+    // has put the selection where the change leaves it.
+    void reportAfterFailure();
 
     TextModel& model_;
     TextViewController& selection_;
