@@ -1,27 +1,37 @@
-// The window's thread marks its way in and out of its wait for events; the watchdog's thread lays
-// the busy cursor over the program's windows from its own X connection.
+// The window's thread tells of its way into its wait and out of it from glib's poll; the watchdog's
+// thread sleeps on the same files and time, and gives the program's windows the busy cursor from its
+// own X connection when the window's thread has not come back for half a second.
 #include "shared/ui/BusyCursorWatchdog.h"
 
 #include "shared/ui/QtXDisplay.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPlatformSurfaceEvent>
+#include <QThread>
 #include <QWindow>
 
+#include <glib.h>
 #include <xcb/xcb.h>
 #include <xcb/xcb_cursor.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
-#include <map>
+#include <limits>
 #include <mutex>
 #include <vector>
+
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 namespace {
 
@@ -31,9 +41,16 @@ std::int64_t nowNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
 }
 
-// A window larger than any screen: the server clips it to the window it lies in, whatever size that
-// one takes meanwhile.
-constexpr std::uint16_t kCoverSize = 0x7fff;
+constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
+constexpr std::int64_t kAwayNs = std::int64_t(BusyCursorWatchdog::kAwayMs) * 1'000'000;
+
+// A poll's time-out that ends at `deadline` or just after it (-1: never).
+int msUntil(std::int64_t deadline) {
+    if (deadline == kNever) return -1;
+    const std::int64_t left = deadline - nowNs();
+    if (left <= 0) return 0;
+    return int(std::min<std::int64_t>((left + 999'999) / 1'000'000, std::numeric_limits<int>::max()));
+}
 
 // The desktop's busy cursor, as the program's own busy cursor shows it: the cursor theme's "wait",
 // else its "watch", which is also a glyph of the X server's cursor font.
@@ -46,135 +63,327 @@ xcb_cursor_t busyCursor(xcb_connection_t* c, xcb_screen_t* screen) {
     return cursor;
 }
 
-// A window over all of `window` that takes no input (the clicks and keys go on to `window`, which
-// asked for them) and shows `cursor`; None when the connection has no id left.
-xcb_window_t cover(xcb_connection_t* c, xcb_window_t window, xcb_cursor_t cursor) {
-    const xcb_window_t id = xcb_generate_id(c);
-    if (id == xcb_window_t(-1)) return XCB_NONE;
-    const std::uint32_t values[] = {cursor};
-    // A new window lies above the others in its parent: above any native child of the program's.
-    xcb_create_window(c, 0, id, window, 0, 0, kCoverSize, kCoverSize, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
-                      XCB_COPY_FROM_PARENT, XCB_CW_CURSOR, values);
-    xcb_map_window(c, id);
-    return id;
-}
-
 } // namespace
 
 struct BusyCursorWatchdog::Shared {
-    // Since when the window's thread has been away from its wait for events (the steady clock's
-    // nanoseconds); 0 while it waits there.
-    std::atomic<std::int64_t> awaySince{nowNs()};
-    std::mutex mutex;
-    std::condition_variable stopAsked;
-    bool stop = false;
-    // The X windows of the program's visible top-level windows.
-    std::vector<xcb_window_t> windows;
-    std::atomic<int> looks{0};
+    Shared(QAbstractEventDispatcher* dispatcher, int bell) : dispatcher(dispatcher), bell(bell) {}
+    ~Shared() {
+        ::close(bell);
+        if (context) g_main_context_unref(context);
+    }
+    Shared(const Shared&) = delete;
+    Shared& operator=(const Shared&) = delete;
 
-    // The window's thread is running the program's code: since now, unless it already was.
-    void away() {
-        if (awaySince.load(std::memory_order_relaxed) == 0)
-            awaySince.store(nowNs(), std::memory_order_relaxed);
+    QAbstractEventDispatcher* const dispatcher;
+    // What wakes the watchdog's thread: the window's thread coming out of its wait or giving the
+    // cursors back, and the end of watching.
+    const int bell;
+    // The window thread's glib loop, whose wait the watchdog follows; null when it asks instead.
+    GMainContext* context = nullptr;
+
+    // Told by the window's thread. The watchdog's thread never waits for a lock that the window's
+    // thread takes, so that it sees a hold even inside the telling.
+    //
+    // How many times it came back to an event loop: went into its wait, or, when the watchdog
+    // asks, began a round of its loop.
+    std::atomic<std::uint64_t> answers{0};
+    // In its wait, and when it last came out of one (at first, when watching began).
+    std::atomic<bool> waiting{false};
+    std::atomic<std::int64_t> leftAt{nowNs()};
+    // When the wait's time ends (kNever: it waits for its files alone).
+    std::atomic<std::int64_t> waitEnds{kNever};
+    // The files the wait sleeps on, as the window's thread last told them.
+    std::mutex filesMutex;
+    std::vector<pollfd> files;
+    std::atomic<std::uint64_t> filesVersion{0};
+    std::vector<pollfd> filesTold; // the window thread's own copy
+    // The watchdog's thread sleeps on them: the window's thread rings when it comes out.
+    std::atomic<bool> sleepingWithTheWait{false};
+    // The windows show the busy cursor: the window's thread gives them theirs back once it is back.
+    std::atomic<bool> cursorsTaken{false};
+
+    // The X windows of the program's visible windows.
+    std::mutex windowsMutex;
+    std::vector<xcb_window_t> windows;
+    std::atomic<std::uint64_t> windowsVersion{0};
+    // The watchdog thread's own copy.
+    std::vector<xcb_window_t> shownOn;
+    std::uint64_t windowsSeen = ~std::uint64_t(0);
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> looks{0};
+    std::atomic<int> holdsShown{0};
+
+    // The glib poll the hook runs, and the one followed through it: a poll function has no data of
+    // its own, and a program has one window's thread.
+    static inline GPollFunc previousPoll = nullptr;
+    static inline std::atomic<Shared*> followed{nullptr};
+    static inline std::atomic<std::thread::id> windowThread{};
+
+    void ring() const {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = ::write(bell, &one, sizeof one);
     }
 
-    // The watchdog's thread.
+    // --- On the window's thread ---
+
+    static gint pollHook(GPollFD* fds, guint count, gint timeout) {
+        Shared* shared = std::this_thread::get_id() == windowThread.load(std::memory_order_relaxed)
+                             ? followed.load(std::memory_order_relaxed)
+                             : nullptr;
+        if (!shared) return previousPoll(fds, count, timeout);
+        shared->enterWait(fds, count, timeout);
+        const gint ready = previousPoll(fds, count, timeout);
+        shared->leaveWait();
+        return ready;
+    }
+
+    void enterWait(const GPollFD* fds, guint count, gint timeout) {
+        // The files change seldom (a socket watched or no longer): told only then.
+        bool same = filesTold.size() == count;
+        for (guint i = 0; same && i < count; ++i)
+            same = filesTold[i].fd == fds[i].fd && filesTold[i].events == short(fds[i].events);
+        if (!same) {
+            filesTold.resize(count);
+            for (guint i = 0; i < count; ++i)
+                filesTold[i] = pollfd{fds[i].fd, short(fds[i].events), 0};
+            {
+                const std::lock_guard lock(filesMutex);
+                files = filesTold;
+            }
+            filesVersion.fetch_add(1);
+        }
+        waitEnds.store(timeout < 0 ? kNever : nowNs() + std::int64_t(timeout) * 1'000'000);
+        // In the wait before it counts as back: the watchdog never takes the time it last left
+        // for the start of a hold once it has come back.
+        waiting.store(true);
+        cameBack();
+    }
+
+    void leaveWait() {
+        leftAt.store(nowNs());
+        waiting.store(false);
+        if (sleepingWithTheWait.load()) ring();
+    }
+
+    void cameBack() {
+        answers.fetch_add(1);
+        if (cursorsTaken.exchange(false)) {
+            giveCursorsBack();
+            ring();
+        }
+    }
+
+    // Qt sets again, on every window, the cursor it shows now (the one on top of the override
+    // stack, else the window's own) when a cursor is pushed on the stack and taken off.
+    static void giveCursorsBack() {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        QGuiApplication::restoreOverrideCursor();
+    }
+
+    // --- On the watchdog's thread ---
+
     void watch(xcb_connection_t* c) {
         xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
         const xcb_cursor_t busy = busyCursor(c, screen);
-        std::map<xcb_window_t, xcb_window_t> covers; // a window of the program, the one over it
-        for (;;) {
-            bool held = false;
-            std::vector<xcb_window_t> shown;
-            {
-                std::unique_lock lock(mutex);
-                if (stopAsked.wait_for(lock, std::chrono::milliseconds(kLookEveryMs),
-                                       [this] { return stop; }))
-                    break;
-                const std::int64_t since = awaySince.load(std::memory_order_relaxed);
-                held = since != 0 && nowNs() - since >= std::int64_t(kAwayMs) * 1'000'000;
-                if (held) shown = windows;
-            }
-            bool changed = false;
-            if (!held && !covers.empty()) {
-                uncover(c, covers);
-                changed = true;
-            }
-            // A window shown while the thread is held gets its cover too.
-            for (const xcb_window_t window : shown)
-                if (!covers.contains(window)) {
-                    covers[window] = cover(c, window, busy);
-                    changed = true;
-                }
-            if (changed) {
-                xcb_flush(c);
-                // Errors only (a cover that went with its window first): nothing asked for events.
-                while (xcb_generic_event_t* event = xcb_poll_for_event(c))
-                    std::free(event);
-            }
-            ++looks;
-            if (xcb_connection_has_error(c)) break;
-        }
-        uncover(c, covers);
-        xcb_flush(c);
+        if (context)
+            followTheWait(c, busy);
+        else
+            ask(c, busy);
         xcb_disconnect(c);
     }
 
-    static void uncover(xcb_connection_t* c, std::map<xcb_window_t, xcb_window_t>& covers) {
-        for (const auto& [window, over] : covers)
-            if (over != XCB_NONE) xcb_destroy_window(c, over);
-        covers.clear();
+    // Sleeps while the window's thread waits, on what it waits for, and from the moment it comes
+    // out counts half a second until it is back.
+    void followTheWait(xcb_connection_t* c, xcb_cursor_t busy) {
+        std::vector<pollfd> sleepOn{{bell, POLLIN, 0}}; // the bell, then the wait's files
+        std::uint64_t filesSeen = ~std::uint64_t(0);
+        std::uint64_t seen = answers.load();
+        std::int64_t awaySince = 0; // 0: in its wait, as far as the watchdog knows
+        bool shown = false;
+        while (!stop.load()) {
+            if (const std::uint64_t answered = answers.load(); answered != seen) {
+                seen = answered;
+                shown = false;
+                awaySince = 0;
+            }
+            if (awaySince == 0 && !waiting.load()) awaySince = leftAt.load();
+            int timeoutMs = -1; // shown: the window's thread rings once it has given the cursors back
+            bool withTheWait = false;
+            if (!shown && awaySince == 0) {
+                if (const std::uint64_t version = filesVersion.load(); version != filesSeen) {
+                    std::unique_lock lock(filesMutex, std::try_to_lock);
+                    if (!lock.owns_lock()) {
+                        // The window's thread is telling of its next wait (it does not wait now):
+                        // stopped there, it is held too.
+                        awaySince = nowNs();
+                        continue;
+                    }
+                    sleepOn.resize(1);
+                    sleepOn.insert(sleepOn.end(), files.begin(), files.end());
+                    filesSeen = version;
+                }
+                const std::int64_t ends = waitEnds.load();
+                sleepingWithTheWait.store(true);
+                if (!waiting.load() || answers.load() != seen || filesVersion.load() != filesSeen) {
+                    sleepingWithTheWait.store(false);
+                    continue;
+                }
+                timeoutMs = msUntil(ends);
+                withTheWait = true;
+            } else if (!shown) {
+                if (nowNs() - awaySince >= kAwayNs) {
+                    shown = show(c, busy, seen);
+                    if (!shown) break;
+                    continue;
+                }
+                timeoutMs = msUntil(awaySince + kAwayNs);
+            }
+            for (pollfd& file : sleepOn)
+                file.revents = 0;
+            const int ready = ::poll(sleepOn.data(), withTheWait ? sleepOn.size() : 1, timeoutMs);
+            sleepingWithTheWait.store(false);
+            ++looks;
+            if (ready < 0) continue; // told nothing
+            if (sleepOn[0].revents) {
+                std::uint64_t rung = 0;
+                [[maybe_unused]] const ssize_t read = ::read(bell, &rung, sizeof rung);
+            } else if (withTheWait && answers.load() == seen && waiting.load()) {
+                // Its time is over or something came for it: the window's thread is out of its
+                // wait, whether or not it could say so. Woken by a file, it is asked besides: a
+                // file that its wait no longer watches would leave it in its wait.
+                awaySince = nowNs();
+                if (ready > 0) dispatcher->wakeUp();
+            }
+        }
+    }
+
+    // Wakes the window's thread every tenth of a second and counts half a second from the first
+    // time it does not answer.
+    void ask(xcb_connection_t* c, xcb_cursor_t busy) {
+        pollfd sleepOn{bell, POLLIN, 0};
+        std::uint64_t seen = answers.load();
+        std::int64_t awaySince = leftAt.load();
+        bool shown = false;
+        while (!stop.load()) {
+            if (const std::uint64_t answered = answers.load(); answered != seen) {
+                seen = answered;
+                shown = false;
+                awaySince = 0;
+            } else if (!shown) {
+                if (awaySince == 0) awaySince = nowNs();
+                if (nowNs() - awaySince >= kAwayNs) {
+                    shown = show(c, busy, seen);
+                    if (!shown) break;
+                    continue;
+                }
+                dispatcher->wakeUp();
+            }
+            sleepOn.revents = 0;
+            ::poll(&sleepOn, 1, shown ? -1 : kAskEveryMs);
+            ++looks;
+            if (sleepOn.revents) {
+                std::uint64_t rung = 0;
+                [[maybe_unused]] const ssize_t read = ::read(bell, &rung, sizeof rung);
+            }
+        }
+    }
+
+    // Gives the program's windows the busy cursor; false when the X connection broke.
+    bool show(xcb_connection_t* c, xcb_cursor_t busy, std::uint64_t seen) {
+        if (const std::uint64_t version = windowsVersion.load(); version != windowsSeen) {
+            // Stopped while it publishes its windows, the window's thread holds the lock: the
+            // windows it published before are covered then.
+            if (std::unique_lock lock(windowsMutex, std::try_to_lock); lock.owns_lock()) {
+                shownOn = windows;
+                windowsSeen = version;
+            }
+        }
+        if (busy != XCB_NONE)
+            for (const xcb_window_t window : shownOn)
+                xcb_change_window_attributes(c, window, XCB_CW_CURSOR, &busy);
+        // The server has set them before the window's thread may give its cursors back: its
+        // requests on its own connection could otherwise come first.
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        // Errors only (a window that went meanwhile): nothing asked for events.
+        while (xcb_generic_event_t* event = xcb_poll_for_event(c))
+            std::free(event);
+        if (xcb_connection_has_error(c)) return false;
+        ++holdsShown;
+        cursorsTaken.store(true);
+        // Back already, it did not see them taken: it is woken to give them back.
+        if (answers.load() != seen) dispatcher->wakeUp();
+        return true;
     }
 };
 
-BusyCursorWatchdog::BusyCursorWatchdog() : shared_(std::make_shared<Shared>()) {
+BusyCursorWatchdog::BusyCursorWatchdog() {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
-    xcb_connection_t* c = QtXDisplay::connect();
-    if (xcb_connection_has_error(c)) {
-        xcb_disconnect(c);
-        return;
-    }
     QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(qApp->thread());
-    if (!dispatcher) {
+    if (!dispatcher || QThread::currentThread() != qApp->thread()) return;
+    xcb_connection_t* c = QtXDisplay::connect();
+    const int bell = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (xcb_connection_has_error(c) || bell < 0) {
         xcb_disconnect(c);
+        if (bell >= 0) ::close(bell);
         return;
     }
-    // Back in the wait for events; out of it. A dispatcher leaves its wait without a word and
-    // hands on what came (the program's events, the X server's to the native filters) before it
-    // says it is awake: the first of them marks the way out.
-    connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
-            [shared = shared_.get()] { shared->awaySince.store(0, std::memory_order_relaxed); });
-    connect(dispatcher, &QAbstractEventDispatcher::awake, this,
-            [shared = shared_.get()] { shared->awaySince.store(nowNs(), std::memory_order_relaxed); });
+    shared_ = std::make_shared<Shared>(dispatcher, bell);
+    if (dispatcher->inherits("QEventDispatcherGlib")) {
+        // Qt's loop on this thread runs the context it made this thread's default.
+        shared_->context = g_main_context_ref_thread_default();
+        const GPollFunc current = g_main_context_get_poll_func(shared_->context);
+        if (current != &Shared::pollHook) {
+            Shared::previousPoll = current;
+            g_main_context_set_poll_func(shared_->context, &Shared::pollHook);
+        }
+        Shared::windowThread.store(std::this_thread::get_id());
+        Shared::followed.store(shared_.get());
+    } else {
+        // Each round of another loop begins with one of these (a loop inside a command too).
+        const auto answer = [shared = shared_.get()] { shared->cameBack(); };
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, answer);
+        connect(dispatcher, &QAbstractEventDispatcher::awake, this, answer);
+    }
     qApp->installEventFilter(this);
-    qApp->installNativeEventFilter(this);
     publishWindows();
+    // The program's signals go to its other threads: the watchdog's sleeps end only for what it
+    // sleeps on.
+    sigset_t all, before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &before);
     thread_ = std::thread([shared = shared_, c] { shared->watch(c); });
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 BusyCursorWatchdog::~BusyCursorWatchdog() {
     if (!thread_.joinable()) return;
-    qApp->removeNativeEventFilter(this);
     qApp->removeEventFilter(this);
-    {
-        const std::lock_guard lock(shared_->mutex);
-        shared_->stop = true;
+    if (shared_->context) {
+        Shared::followed.store(nullptr);
+        // A poll set after this one's calls it still, and it goes straight on to the one before.
+        if (g_main_context_get_poll_func(shared_->context) == &Shared::pollHook)
+            g_main_context_set_poll_func(shared_->context, Shared::previousPoll);
     }
-    shared_->stopAsked.notify_one();
+    shared_->stop.store(true);
+    shared_->ring();
     thread_.join();
+    if (shared_->cursorsTaken.exchange(false)) Shared::giveCursorsBack();
+}
+
+bool BusyCursorWatchdog::followsTheWait() const {
+    return shared_ && shared_->context;
 }
 
 int BusyCursorWatchdog::looks() const {
-    return shared_->looks.load();
+    return shared_ ? shared_->looks.load() : 0;
 }
 
-bool BusyCursorWatchdog::nativeEventFilter(const QByteArray&, void*, qintptr*) {
-    shared_->away();
-    return false;
+int BusyCursorWatchdog::holdsShown() const {
+    return shared_ ? shared_->holdsShown.load() : 0;
 }
 
 bool BusyCursorWatchdog::eventFilter(QObject* watched, QEvent* event) {
-    shared_->away();
     if (!watched->isWindowType()) return false;
     if (event->type() == QEvent::Show || event->type() == QEvent::Hide)
         publishWindows();
@@ -187,10 +396,14 @@ bool BusyCursorWatchdog::eventFilter(QObject* watched, QEvent* event) {
 
 void BusyCursorWatchdog::publishWindows(const QObject* going) {
     std::vector<xcb_window_t> windows;
-    for (QWindow* window : QGuiApplication::topLevelWindows())
+    // Native children too: one with a cursor of its own would show it over the hold.
+    for (QWindow* window : QGuiApplication::allWindows())
         // Made already (winId would make it), shown, and staying.
         if (window != going && window->handle() && window->isVisible())
             windows.push_back(xcb_window_t(window->winId()));
-    const std::lock_guard lock(shared_->mutex);
-    shared_->windows = std::move(windows);
+    {
+        const std::lock_guard lock(shared_->windowsMutex);
+        shared_->windows = std::move(windows);
+    }
+    shared_->windowsVersion.fetch_add(1);
 }
