@@ -5,11 +5,16 @@
 //
 // A selection dragged from the document onto either arrives there byte for byte, offered in the
 // forms each toolkit asks, and stays in the document: a drag to another program copies. A drag
-// within the document still moves. A drop from either (a Qt program's of 10 KB and of megabytes,
-// onto the document and onto the find bar's field; a GTK program's; one that offers the form
-// `text/plain` alone) puts its text in exactly, and its source is told the drop was taken. A drop
-// of an empty text is refused without a word; one too large for the memory available is refused
-// and its source told so before the alert shows.
+// within the document still moves, and so does one into another document window. A drag from a
+// document window into one of the program's own fields (the find bar's, the find panel's find and
+// replace fields, a naming sheet's) copies; a text a line field cannot hold whole (32,767 units) is
+// refused with an alert, and stays in the document. A drop from either (a Qt program's of 10 KB
+// and of megabytes, onto the document and onto the find bar's field; a GTK program's; one that
+// offers the form `text/plain` alone) puts its text in exactly, and its source is told the drop
+// was taken; the document takes it without the application's drop guard (the drop's messages are
+// watched from the start). A drop of an empty text is refused without a word; one too large for
+// the memory available, or for the find bar's field, is refused and its source told so before the
+// alert, which speaks of the drop, shows.
 //
 // Each case runs in a copy of this test program on a virtual X display of its own (this process
 // is offscreen), started by the parent test with the case's name in its environment.
@@ -17,12 +22,22 @@
 #include "TestSupport.h"
 #include "XStep.h"
 
+#include "FindPanelWindow.h"
+
+#include "app/ui/App.h"
+#include "app/ui/AppLinks.h"
+#include "clipboard/PastedText.h"
 #include "clipboard/ui/DropGuard.h"
+#include "controls/ui/TextAreaFind.h"
 #include "document/ui/FindBar.h"
 #include "editor/TextModel.h"
 #include "editor/ui/QuimbrelTextView.h"
+#include "shared/ui/Alive.h"
 #include "shared/ui/WindowSystemServices.h"
 #include "text/MemoryBound.h"
+#include "themepanel/ui/ThemeNameSheet.h"
+#include "themepanel/ui/ThemePanel.h"
+#include "themepanel/ui/ThemeSheets.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -309,11 +324,14 @@ const DropIn kDropsIn[] = {
     {"qtEmpty", Peer::Toolkit::Qt, 0, false, false, 0},
     {"gtkEmpty", Peer::Toolkit::Gtk, 0, false, false, 0},
     {"qtTooLarge", Peer::Toolkit::Qt, 3 << 20, false, false, qint64(1) << 20},
+    {"qtPastTheFindFieldsLength", Peer::Toolkit::Qt, 3 << 20, false, true, 0},
+    {"gtkPastTheFindFieldsLength", Peer::Toolkit::Gtk, 3 << 20, false, true, 0},
 };
 
 void dropIn(const DropIn& c) {
     tovtest::RecordingAlertSink alerts;
-    DropGuard::install(tovtest::installedAlerts());
+    // The document takes another program's drop without the guard, which only the fields need.
+    if (c.ontoField) DropGuard::install(tovtest::installedAlerts());
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString file = folder.filePath(QStringLiteral("text"));
@@ -351,7 +369,9 @@ void dropIn(const DropIn& c) {
         ASSERT_TRUE(peer.until([&] { return peer.finished >= 0; })) << "the source was never told";
         EXPECT_TRUE(xstep::spinUntil([&] { return drag.ended(); }) && drag.ok()) << "the drag was not made";
     }
-    const bool takes = !text.isEmpty() && c.memoryBytes == 0;
+    // A line field holds 32,767 units.
+    const bool tooLong = c.ontoField && PastedText::asOneLine(QString::fromUtf8(text)).size() > 32767;
+    const bool takes = !text.isEmpty() && c.memoryBytes == 0 && !tooLong;
     ASSERT_EQ(peer.finished, takes ? 1 : 0) << "the source was told the wrong end";
     const QString expected = takes ? QString::fromUtf8(text) : QString();
     if (c.ontoField) {
@@ -360,16 +380,157 @@ void dropIn(const DropIn& c) {
     }
     EXPECT_TRUE(view->model()->text() == QStringLiteral("kept") + (c.ontoField ? QString() : expected))
         << "the document holds " << view->model()->text().size() << " units";
-    if (c.memoryBytes > 0) {
+    if (c.memoryBytes > 0 || tooLong) {
         EXPECT_TRUE(xstep::spinUntil([&] { return !alerts.alerts.isEmpty(); })) << "no alert";
         EXPECT_TRUE(toldFirst) << "the source was not told before the alert";
         ASSERT_EQ(alerts.alerts.size(), 1);
-        EXPECT_TRUE(alerts.alerts[0].message.contains(QStringLiteral("“Paste” could not be completed")))
-            << alerts.alerts[0].message.toStdString();
+        const QString said = tooLong ? QStringLiteral("too long for this field, so nothing was dropped")
+                                     : QStringLiteral("“Drop” could not be completed");
+        EXPECT_TRUE(alerts.alerts[0].message.contains(said)) << alerts.alerts[0].message.toStdString();
     } else {
         xstep::readThrough();
         EXPECT_TRUE(alerts.alerts.isEmpty()) << alerts.alerts.value(0).message.toStdString();
     }
+}
+
+// ---- Into the program's own fields -------------------------------------------------------------
+
+// A selection dragged from a document window's text into one of the program's own fields.
+enum class Field { FindBar, FindPanelFind, FindPanelReplace, SheetName };
+struct IntoField {
+    const char* name;
+    Field field;
+    qsizetype units; // of the selection, in lines
+};
+const IntoField kDragsIntoFields[] = {
+    {"intoFindBar", Field::FindBar, 12},
+    {"intoFindBarPastItsLength", Field::FindBar, 40000},
+    {"intoFindBarMegabytes", Field::FindBar, 3 << 20},
+    {"intoFindPanelFind", Field::FindPanelFind, 12},
+    {"intoFindPanelFindMegabytes", Field::FindPanelFind, 3 << 20},
+    {"intoFindPanelReplace", Field::FindPanelReplace, 12},
+    {"intoSheetName", Field::SheetName, 12},
+    {"intoSheetNamePastItsLength", Field::SheetName, 40000},
+};
+
+// `units` units of lines of words, without a period (a naming sheet refuses one).
+QString wordLines(qsizetype units) {
+    const QString line = QStringLiteral(u"dragged é € 𝄞 text\n");
+    QString text;
+    while (text.size() < units)
+        text += line;
+    text.truncate(units);
+    return text;
+}
+
+// A document window of the program's own (made as the program makes one when not given), at `at`
+// on the screen and exposed, holding `text`.
+Window1* shownDocument(const QString& text, QPoint at = {0, 0}, Window1* window = App::createNewWindow()) {
+    window->resize(600, 400);
+    window->move(at);
+    window->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window, desk::kTimeoutMs));
+    window->myTextView->setString(text);
+    return window;
+}
+
+// Where a drag of the view's selection starts: a point inside it, on the screen.
+QPoint insideTheSelection(QuimbrelTextView& view) {
+    view.scrollRangeToVisible(view.selectedRange().start, 0);
+    return inWindow(*view.viewport(), view.caretRect(view.selectedRange().start + 3).center().toPoint());
+}
+
+void dragIntoField(const IntoField& c) {
+    tovtest::RecordingAlertSink alerts;
+    DropGuard::install(tovtest::installedAlerts());
+    tovtest::FindPanelWindow scene;
+    scene.panel->move(650, 0);
+    const QString dragged = c.units <= 12 ? QStringLiteral("dragged text") : wordLines(c.units);
+    const QString text = QStringLiteral("before ") + dragged + QStringLiteral(" after");
+    Window1* window = shownDocument(text, {0, 0}, scene.window);
+    QuimbrelTextView& view = *window->myTextView;
+    view.setSelectedRange(7, dragged.size());
+
+    // The field, where the drop lands in it, and what it holds before.
+    QLineEdit* line = nullptr;
+    TextAreaFind* area = nullptr;
+    QWidget* panel = nullptr;
+    switch (c.field) {
+    case Field::FindBar:
+        window->showFindBar();
+        line = window->findBar->field();
+        break;
+    case Field::FindPanelFind:
+    case Field::FindPanelReplace:
+        panel = scene.panel;
+        area = c.field == Field::FindPanelFind ? scene.panel->findTextArea : scene.panel->replaceTextArea;
+        break;
+    case Field::SheetName: {
+        ThemePanel* themes = ThemePanel::instance(themeServices());
+        panel = themes;
+        ThemeSheets::showThemeNameSheet(*themes, themeServices(), 0);
+        auto* sheet = qobject_cast<ThemeNameSheet*>(Alive::myThemeNameSheet.data());
+        ASSERT_TRUE(sheet) << "the naming sheet did not open";
+        line = sheet->TextFieldThemeName;
+        break;
+    }
+    }
+    if (panel) {
+        panel->move(650, 450);
+        panel->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel, desk::kTimeoutMs));
+    }
+    ASSERT_TRUE(line || area);
+    QWidget* target = line ? static_cast<QWidget*>(line) : area->viewport();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(target->window(), desk::kTimeoutMs));
+    const QString before = line ? line->text() : area->string();
+    const QPoint at = line ? QPoint(1, line->height() / 2) : QPoint(5, 5);
+    // A line field holds one line of 32,767 units at most; the find panel's fields hold any text.
+    const QString oneLine = PastedText::asOneLine(dragged);
+    const bool refused = line && before.size() + oneLine.size() > line->maxLength();
+    const QString expected = !line ? dragged + before : refused ? before : oneLine + before;
+
+    const DragPositions positions(target);
+    {
+        PointerDrag drag(windowOf(view), insideTheSelection(view), windowOf(*target), inWindow(*target, at),
+                         [&positions] { return positions.count.load() >= 2; });
+        EXPECT_TRUE(xstep::spinUntil([&] { return drag.ended(); }) && drag.ok()) << "the drag was not made";
+    }
+    if (refused) {
+        EXPECT_TRUE(xstep::spinUntil([&] { return !alerts.alerts.isEmpty(); })) << "no alert";
+    }
+    xstep::readThrough();
+    const QString now = line ? line->text() : area->string();
+    EXPECT_TRUE(now == expected) << "the field holds " << now.size() << " units for " << expected.size();
+    EXPECT_TRUE(view.model()->text() == text)
+        << "the document holds " << view.model()->text().size() << " units of " << text.size();
+    tovtest::expectOneAlertOrNone(
+        alerts, refused ? "too long for this field, so nothing was dropped" : nullptr, c.name);
+    if (refused && !alerts.alerts.isEmpty()) {
+        EXPECT_TRUE(alerts.alerts[0].explanation.contains(QStringLiteral("at most 32,767 characters")))
+            << alerts.alerts[0].explanation.toStdString();
+    }
+}
+
+// A selection dragged from one document window into another moves there.
+void moveToAnotherDocument() {
+    tovtest::RecordingAlertSink alerts;
+    Window1* from = shownDocument(QStringLiteral("alpha beta"));
+    Window1* to = shownDocument(QStringLiteral("kept "), QPoint(650, 0));
+    from->myTextView->setSelectedRange(0, 6);
+    QuimbrelTextView& target = *to->myTextView;
+    const DragPositions positions(target.viewport());
+    {
+        // Below the one line: where the text ends.
+        PointerDrag drag(windowOf(*from), insideTheSelection(*from->myTextView), windowOf(target),
+                         inWindow(*target.viewport(), target.viewport()->rect().center()),
+                         [&positions] { return positions.count.load() >= 2; });
+        EXPECT_TRUE(xstep::spinUntil([&] { return drag.ended(); }) && drag.ok()) << "the drag was not made";
+    }
+    xstep::readThrough();
+    EXPECT_EQ(to->myTextView->model()->text(), QStringLiteral("kept alpha "));
+    EXPECT_EQ(from->myTextView->model()->text(), QStringLiteral("beta"));
+    EXPECT_TRUE(alerts.alerts.isEmpty()) << alerts.alerts.value(0).message.toStdString();
 }
 
 // The tools a case needs that this machine lacks, named; empty when it has them all.
@@ -399,7 +560,12 @@ TEST_P(DragAndDropOnX, KeepsEveryText) {
 INSTANTIATE_TEST_SUITE_P(Cases, DragAndDropOnX,
                          ::testing::Values("outToQt", "outToGtk", "moveWithin", "qt10KB", "qtMegabytes",
                                            "qtOntoFindField", "gtk10KB", "gtkMegabytes", "gtkOntoFindField",
-                                           "plainOnly", "qtEmpty", "gtkEmpty", "qtTooLarge"),
+                                           "plainOnly", "qtEmpty", "gtkEmpty", "qtTooLarge",
+                                           "qtPastTheFindFieldsLength", "gtkPastTheFindFieldsLength",
+                                           "intoFindBar", "intoFindBarPastItsLength", "intoFindBarMegabytes",
+                                           "intoFindPanelFind", "intoFindPanelFindMegabytes",
+                                           "intoFindPanelReplace", "intoSheetName", "intoSheetNamePastItsLength",
+                                           "moveToAnotherDocument"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              return std::string(info.param);
                          });
@@ -409,6 +575,9 @@ TEST(DragAndDropOnXStep, Run) {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
     if (const DragOut* out = xstep::stepCase(kDragsOut, kStepVariable)) return dragOut(*out);
     if (const DropIn* in = xstep::stepCase(kDropsIn, kStepVariable)) return dropIn(*in);
+    if (const IntoField* into = xstep::stepCase(kDragsIntoFields, kStepVariable)) return dragIntoField(*into);
     if (qEnvironmentVariable(kStepVariable) == QLatin1String("moveWithin")) return moveWithin();
+    if (qEnvironmentVariable(kStepVariable) == QLatin1String("moveToAnotherDocument"))
+        return moveToAnotherDocument();
     FAIL() << "no case " << qEnvironmentVariable(kStepVariable).toStdString();
 }

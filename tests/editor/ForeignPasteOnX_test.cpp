@@ -69,7 +69,9 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -93,7 +95,7 @@ protected:
     }
     void stop() {
         stop_ = true;
-        thread_.join();
+        if (thread_.joinable()) thread_.join();
     }
     // Once connected, with the client's window.
     virtual void begin(xcb_connection_t* c, xcb_window_t window) = 0;
@@ -288,23 +290,32 @@ private:
 
 // A drag from another program, on a connection of its own in a thread of its own: it owns
 // XdndSelection, tells the window `target` that a drag of text (UTF8_STRING) entered it at the
-// root position `at`, drops it there once the window accepts it (else leaves), and answers the
-// requests for its text as `behaviour` says until it is destroyed.
+// root position `at` (once `beginWhen` holds, when given), drops it there once the window accepts
+// it (else leaves), and answers the requests for its text as `behaviour` says until it is
+// destroyed.
 class SmallDragSource : public SmallClient {
 public:
     enum class Behaviour {
         Text,     // `text` as UTF8_STRING
+        Held,     // `text` as UTF8_STRING, once `answerWhen` holds
         Silent,   // no answer at all
         HugeIncr, // announced in parts as 1 GiB, then three megabytes and the end
     };
+    // When it begins its drag and when it answers a request it holds, looked at on its thread.
+    struct When {
+        std::function<bool()> begin, answer;
+    };
 
-    SmallDragSource(Behaviour behaviour, xcb_window_t target, QPoint at, QByteArray text = {})
-        : behaviour_(behaviour), target_(target), at_(at), text_(std::move(text)) {
+    SmallDragSource(Behaviour behaviour, xcb_window_t target, QPoint at, QByteArray text = {}, When when = {})
+        : behaviour_(behaviour), target_(target), at_(at), text_(std::move(text)), when_(std::move(when)) {
         start();
     }
     ~SmallDragSource() override { stop(); }
     SmallDragSource(const SmallDragSource&) = delete;
     SmallDragSource& operator=(const SmallDragSource&) = delete;
+
+    // Ends its thread: after this it looks at nothing of the test's.
+    void end() { stop(); }
 
     // Whether the target answered the position, and whether it took the drag.
     bool answered() const { return answered_.load(); }
@@ -334,10 +345,29 @@ private:
         window_ = window;
         atoms_ = XAtoms::atoms(c, {"XdndSelection", "XdndEnter", "XdndPosition", "XdndStatus", "XdndDrop",
                                    "XdndFinished", "XdndLeave", "XdndActionCopy", "UTF8_STRING", "INCR"});
-        xcb_set_selection_owner(c, window, atoms_[Selection], XCB_CURRENT_TIME);
-        send(c, Enter, {window, uint32_t(5) << 24, atoms_[Utf8], 0, 0});
+        if (!when_.begin) enter(c);
+    }
+
+    void enter(xcb_connection_t* c) {
+        entered_ = true;
+        xcb_set_selection_owner(c, window_, atoms_[Selection], XCB_CURRENT_TIME);
+        send(c, Enter, {window_, uint32_t(5) << 24, atoms_[Utf8], 0, 0});
         send(c, Position,
-             {window, 0, uint32_t(at_.x()) << 16 | uint32_t(at_.y()), XCB_CURRENT_TIME, atoms_[Copy]});
+             {window_, 0, uint32_t(at_.x()) << 16 | uint32_t(at_.y()), XCB_CURRENT_TIME, atoms_[Copy]});
+    }
+
+    void turn(xcb_connection_t* c) override {
+        if (!entered_ && when_.begin && when_.begin()) enter(c);
+        if (held_ && when_.answer && when_.answer()) {
+            giveText(c, *held_);
+            answer(c, *held_, held_->property);
+            held_.reset();
+        }
+    }
+
+    void giveText(xcb_connection_t* c, const xcb_selection_request_event_t& request) {
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, request.requestor, request.property, atoms_[Utf8], 8,
+                            uint32_t(text_.size()), text_.constData());
     }
 
     void handle(xcb_connection_t* c, const xcb_generic_event_t& event) override {
@@ -356,9 +386,12 @@ private:
             ++requests_;
             const auto& request = reinterpret_cast<const xcb_selection_request_event_t&>(event);
             xcb_atom_t property = XCB_ATOM_NONE;
+            if (behaviour_ == Behaviour::Held && request.target == atoms_[Utf8] && !held_) {
+                held_ = request;
+                return;
+            }
             if (behaviour_ == Behaviour::Text && request.target == atoms_[Utf8]) {
-                xcb_change_property(c, XCB_PROP_MODE_REPLACE, request.requestor, request.property,
-                                    atoms_[Utf8], 8, uint32_t(text_.size()), text_.constData());
+                giveText(c, request);
                 property = request.property;
             } else if (behaviour_ == Behaviour::HugeIncr && requestor_ == XCB_WINDOW_NONE) {
                 requestor_ = request.requestor;
@@ -391,6 +424,7 @@ private:
     const xcb_window_t target_;
     const QPoint at_;
     const QByteArray text_;
+    const When when_;
     std::atomic<bool> answered_{false};
     std::atomic<bool> accepted_{false};
     std::atomic<bool> finished_{false};
@@ -399,6 +433,8 @@ private:
     std::atomic<int> requests_{0};
     // Known to the client's thread alone.
     xcb_window_t window_ = XCB_WINDOW_NONE;
+    bool entered_ = false;
+    std::optional<xcb_selection_request_event_t> held_;
     std::vector<xcb_atom_t> atoms_;
     xcb_window_t requestor_ = XCB_WINDOW_NONE;
     xcb_atom_t property_ = XCB_ATOM_NONE;
@@ -926,7 +962,7 @@ void dropSilent() {
     EXPECT_TRUE(xstep::spinUntil([&] { return !alerts.alerts.isEmpty(); }));
     EXPECT_TRUE(told) << "the source was not told before the alert";
     ASSERT_EQ(alerts.alerts.size(), 1);
-    EXPECT_TRUE(alerts.alerts[0].message.contains(QStringLiteral("did not arrive, so nothing was pasted")))
+    EXPECT_TRUE(alerts.alerts[0].message.contains(QStringLiteral("did not arrive, so nothing was dropped")))
         << alerts.alerts[0].message.toStdString();
 }
 
@@ -947,8 +983,40 @@ void dropHugeIncr() {
     EXPECT_EQ(view->model()->text(), QStringLiteral("kept"));
     EXPECT_TRUE(xstep::spinUntil([&] { return !alerts.alerts.isEmpty(); }));
     ASSERT_EQ(alerts.alerts.size(), 1);
-    EXPECT_TRUE(alerts.alerts[0].message.contains(QStringLiteral("“Paste” could not be completed")))
+    EXPECT_TRUE(alerts.alerts[0].message.contains(QStringLiteral("“Drop” could not be completed")))
         << alerts.alerts[0].message.toStdString();
+}
+
+// Two drops in quick succession: the second drag comes while the first drop's text is being read
+// (its source holds it back until the second drag has been answered and has ended). The second is
+// refused at once, and each source is told how its drag went; the first drop's text goes in.
+void twoDrops() {
+    XSelectionReader::setTimeLimitsForTesting(desk::kTimeoutMs, desk::kTimeoutMs);
+    // The program's own host, whose waits let the window system's messages in, as the program's do.
+    tovtest::ShownLongWork shown;
+    tovtest::RecordingAlertSink alerts;
+    auto view = shownView(QStringLiteral("kept"));
+    std::atomic<SmallDragSource*> second{nullptr};
+    // The second source's drag has ended: refused, or dropped and told.
+    const auto secondEnded = [&second] {
+        const SmallDragSource* source = second.load();
+        return source && source->answered() && (!source->accepted() || source->finished());
+    };
+    SmallDragSource first(SmallDragSource::Behaviour::Held, topWindow(*view), pastTheText(*view),
+                          QByteArray("first"), {{}, secondEnded});
+    SmallDragSource secondSource(SmallDragSource::Behaviour::Text, topWindow(*view), pastTheText(*view),
+                                 QByteArray("second"), {[&first] { return first.requests() > 0; }, {}});
+    second = &secondSource;
+    EXPECT_TRUE(xstep::spinUntil([&] { return first.finished(); })) << "the first source was never told";
+    EXPECT_TRUE(first.finishedAccepted());
+    EXPECT_TRUE(xstep::spinUntil(secondEnded)) << "the second drag was never answered";
+    EXPECT_FALSE(secondSource.accepted()) << "a drag was taken while another drop was read";
+    // Each looks at the other from its thread until both have ended.
+    first.end();
+    secondSource.end();
+    xstep::readThrough();
+    EXPECT_EQ(view->model()->text(), QStringLiteral("keptfirst"));
+    EXPECT_TRUE(alerts.alerts.isEmpty()) << alerts.alerts.value(0).message.toStdString();
 }
 
 // An owner that offers its text only as COMPOUND_TEXT (Japanese in ISO 2022, then ASCII): the
@@ -1027,7 +1095,7 @@ INSTANTIATE_TEST_SUITE_P(Steps, ForeignPasteOnX,
                          ::testing::Values("latin1", "endlessForms", "silentOwner", "trimSilentOwner",
                                            "trickle", "mixedTypes", "refusedLarge", "lineField",
                                            "contextMenu", "dropText", "dropSilent", "dropHugeIncr",
-                                           "compoundText"),
+                                           "twoDrops", "compoundText"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              return std::string(info.param);
                          });
@@ -1110,6 +1178,7 @@ TEST(ForeignPasteOnXStep, Run) {
                                        {"dropText", dropText},
                                        {"dropSilent", dropSilent},
                                        {"dropHugeIncr", dropHugeIncr},
+                                       {"twoDrops", twoDrops},
                                        {"compoundText", compoundText},
                                        {"display", displayQtUses}});
 }

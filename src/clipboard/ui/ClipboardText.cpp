@@ -24,6 +24,9 @@ namespace {
 // What another program offers as UTF-8 bytes by name, which Qt hands over as they are (Wayland).
 constexpr QLatin1String kPlainUtf8("text/plain;charset=utf-8");
 
+// What takes another program's text: its work and its alerts are named after it.
+enum class Route { Paste, Drop };
+
 std::atomic<qint64> g_decoded{0};
 
 std::function<Answer(QClipboard::Mode)>& answerForTesting() {
@@ -85,13 +88,16 @@ Answer answerOf(XSelectionReader::Read read) {
 }
 
 // Another program's text as `ask` answers it (on X the program's own reader, or the tests'
-// answer), inside the work "Pasting…" from its first moment. An owner that offers no text leaves
-// the text to `notOffered` when given (Qt's reading, for the tests' answers), else nothing.
-Result fromAnotherProgram(LongWork::Host& host, const std::function<Answer()>& ask,
+// answer), inside the work "Pasting…" (or a drop's) from its first moment. An owner that offers no
+// text leaves the text to `notOffered` when given (Qt's reading, for the tests' answers), else
+// nothing.
+Result fromAnotherProgram(LongWork::Host& host, Route route, const std::function<Answer()>& ask,
                           const std::function<Result()>& notOffered = {}) {
     Result result;
     try {
-        const LongWork::Scope work(host, PasteLocalized::kWorkPasting(), true);
+        const LongWork::Scope work(
+            host, route == Route::Drop ? PasteLocalized::kWorkDropping() : PasteLocalized::kWorkPasting(),
+            true);
         Answer answer = ask();
         switch (answer.kind) {
         case Answer::Kind::Bytes:
@@ -119,23 +125,29 @@ Result fromAnotherProgram(LongWork::Host& host, const std::function<Answer()>& a
 }
 
 // Another program's text read by `read` and put in by `insert`, inside the memory bound, with the
-// alerts of a paste (that no text was offered, when `sayNoText`).
-bool pasteWith(const std::function<Result()>& read, Other::AlertSink& sink, QObject* alertParent,
+// alerts of a paste or of a drop (that no text was offered, when `sayNoText`).
+bool pasteWith(Route route, const std::function<Result()>& read, Other::AlertSink& sink, QObject* alertParent,
                const std::function<bool(const QString&)>& insert, bool sayNoText) {
     const QPointer<QObject> parent(alertParent);
+    const bool drop = route == Route::Drop;
     Result::Kind kind = Result::Kind::None;
     bool inserted = false;
-    Other::runWithinMemory(sink, PasteLocalized::kPaste(), alertParent, [&] {
+    Other::runWithinMemory(sink, drop ? PasteLocalized::kDrop() : PasteLocalized::kPaste(), alertParent, [&] {
         Result result = read();
         kind = result.kind;
         if (kind == Result::Kind::Text) inserted = insert(result.text);
     });
     if (kind == Result::Kind::NothingCame)
-        Other::ShowAlertModalOK(sink, PasteLocalized::kAlertPasteNothingCame(),
-                                PasteLocalized::kAlertPasteNothingCameInfo(), parent.data());
+        Other::ShowAlertModalOK(
+            sink, drop ? PasteLocalized::kAlertDropNothingCame() : PasteLocalized::kAlertPasteNothingCame(),
+            drop ? PasteLocalized::kAlertDropNothingCameInfo() : PasteLocalized::kAlertPasteNothingCameInfo(),
+            parent.data());
     else if (kind == Result::Kind::DidNotArrive)
-        Other::ShowAlertModalOK(sink, PasteLocalized::kAlertPasteDidNotArrive(),
-                                PasteLocalized::kAlertPasteDidNotArriveInfo(), parent.data());
+        Other::ShowAlertModalOK(
+            sink, drop ? PasteLocalized::kAlertDropDidNotArrive() : PasteLocalized::kAlertPasteDidNotArrive(),
+            drop ? PasteLocalized::kAlertDropDidNotArriveInfo()
+                 : PasteLocalized::kAlertPasteDidNotArriveInfo(),
+            parent.data());
     else if (kind == Result::Kind::NoUsableText && sayNoText)
         Other::ShowAlertModalOK(sink, PasteLocalized::kAlertPasteNoText(),
                                 PasteLocalized::kAlertPasteNoTextInfo(), parent.data());
@@ -152,7 +164,8 @@ Result read(QClipboard::Mode mode, LongWork::Host& host, const OwnOfferReader& o
     // Another program's offer on X is never asked through Qt, not even which forms it has: Qt would
     // wait for its answer on the window's thread, and hold whatever it sends.
     if (XSelectionReader::onX() && !own && !forTesting)
-        return fromAnotherProgram(host, [mode] { return answerOf(XSelectionReader::read(mode)); });
+        return fromAnotherProgram(host, Route::Paste,
+                                  [mode] { return answerOf(XSelectionReader::read(mode)); });
     const QMimeData* data = clipboard->mimeData(mode);
     if (!data) return {};
     if (ownOffer) {
@@ -163,7 +176,7 @@ Result read(QClipboard::Mode mode, LongWork::Host& host, const OwnOfferReader& o
     }
     if (forTesting)
         return fromAnotherProgram(
-            host, [&] { return forTesting(mode); },
+            host, Route::Paste, [&] { return forTesting(mode); },
             [clipboard, mode]() -> Result {
                 if (const QMimeData* offered = clipboard->mimeData(mode)) return fromQt(*offered, true);
                 return {};
@@ -174,18 +187,20 @@ Result read(QClipboard::Mode mode, LongWork::Host& host, const OwnOfferReader& o
 bool paste(QClipboard::Mode mode, LongWork::Host& host, const OwnOfferReader& ownOffer,
            Other::AlertSink& sink, QObject* alertParent, const std::function<bool(const QString&)>& insert) {
     // A middle click on a selection that holds no text (an image's) is no request to be answered.
-    return pasteWith([&] { return read(mode, host, ownOffer); }, sink, alertParent, insert,
-                     mode == QClipboard::Clipboard);
+    return pasteWith(
+        Route::Paste, [&] { return read(mode, host, ownOffer); }, sink, alertParent, insert,
+        mode == QClipboard::Clipboard);
 }
 
 bool dropFromAnotherProgram(const QMimeData& data, LongWork::Host& host, Other::AlertSink& sink,
                             QObject* alertParent, const std::function<bool(const QString&)>& insert) {
     return pasteWith(
+        Route::Drop,
         [&] {
             // On X the drag's text is the selection its source owns while the drop lasts. An
             // empty text is a drop of nothing, not one that stopped short.
             if (XSelectionReader::onX())
-                return fromAnotherProgram(host, [&] {
+                return fromAnotherProgram(host, Route::Drop, [&] {
                     Answer answer = answerOf(XSelectionReader::readDrop(data.formats()));
                     if (answer.kind == Answer::Kind::Bytes && answer.bytes.isEmpty()) return Answer{};
                     return answer;

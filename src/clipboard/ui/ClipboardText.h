@@ -58,9 +58,9 @@ Result read(QClipboard::Mode mode, LongWork::Host& host, const OwnOfferReader& o
 // A drop from another program (a drag that started in no window of this program) inside the
 // memory bound, as a paste: its text is read as long work by the program's own reader (on X the
 // drag's selection, in the forms `data` lists), never through Qt, and put in by `insert`; a text
-// that would not fit or did not come is said as for a paste; an empty one is a drop of nothing, and
-// says nothing. A drag within the program carries its own data and is no concern of this. False
-// when nothing was put in.
+// that would not fit or did not come is said as for a paste, in words of a drop (the memory alert
+// names Drop); an empty one is a drop of nothing, and says nothing. A drag within the program carries its own
+// data and is no concern of this. False when nothing was put in.
 bool dropFromAnotherProgram(const QMimeData& data, LongWork::Host& host, Other::AlertSink& sink,
                             QObject* alertParent, const std::function<bool(const QString&)>& insert);
 

@@ -1,9 +1,8 @@
-// Another program's drops reach only the widgets that read them by the program's own reader.
+// Drops reach only the widgets that take them by the program's own rules.
 #include "clipboard/ui/DropGuard.h"
 
 #include "clipboard/ui/ForeignDrop.h"
 #include "clipboard/ui/LineFieldPaste.h"
-#include "clipboard/ui/XSelectionReader.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -42,21 +41,11 @@ protected:
         if (event->type() != QEvent::DragEnter && event->type() != QEvent::DragMove &&
             event->type() != QEvent::Drop)
             return false;
+        if (!watched->isWidgetType()) return false;
+        if (QLineEdit* field = editableField(watched)) return LineFieldPaste::dragEvent(field, *event, sink_);
         auto* drag = static_cast<QDropEvent*>(event);
-        if (!ForeignDrop::isFromAnotherProgram(*drag) || !watched->isWidgetType() ||
-            ownsForeignDrops(watched))
-            return false;
-        QLineEdit* field = editableField(watched);
-        if (!field || !ForeignDrop::offersText(*drag)) {
-            drag->ignore();
-            return true;
-        }
-        if (event->type() != QEvent::Drop) {
-            drag->setDropAction(Qt::CopyAction);
-            drag->accept();
-            return true;
-        }
-        LineFieldPaste::drop(field, drag, sink_);
+        if (!ForeignDrop::isFromAnotherProgram(*drag) || ownsForeignDrops(watched)) return false;
+        drag->ignore();
         return true;
     }
 
@@ -71,7 +60,6 @@ void install(Other::AlertSink& sink) {
     if (guard) return;
     guard = new Guard(sink);
     qApp->installEventFilter(guard);
-    XSelectionReader::watchDrops();
 }
 
 void readsItsOwnDrops(QWidget* widget) {

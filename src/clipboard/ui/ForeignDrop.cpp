@@ -2,57 +2,33 @@
 #include "clipboard/ui/ForeignDrop.h"
 
 #include "clipboard/ui/ClipboardText.h"
-#include "shared/Alerts.h"
+#include "clipboard/ui/XSelectionReader.h"
 #include "shared/ui/QtParts.h"
 #include "text/LongWork.h"
 
 #include <QDropEvent>
 #include <QMimeData>
-#include <QPointer>
 
 #include <utility>
-#include <vector>
 
 namespace ForeignDrop {
 
-namespace {
+AlertsAfterTheDrop::~AlertsAfterTheDrop() {
+    if (held_.empty()) return;
+    LongWork::later(nullptr, [&sink = sink_, held = std::move(held_)] {
+        for (const Held& alert : held) {
+            Other::AlertRequest request = alert.request;
+            request.parent = alert.parent.data();
+            request.window = alert.window.data();
+            Other::showAlert(sink, request);
+        }
+    });
+}
 
-// Holds the alerts of a drop until the drop's handler has returned (Qt tells the drag's source how
-// the drop went then, and an alert's own event loop would keep it waiting), then shows them
-// through `sink` from the event loop.
-class AlertsAfterTheDrop final : public Other::AlertSink {
-public:
-    explicit AlertsAfterTheDrop(Other::AlertSink& sink) : sink_(sink) {}
-    ~AlertsAfterTheDrop() override {
-        if (held_.empty()) return;
-        LongWork::later(nullptr, [&sink = sink_, held = std::move(held_)] {
-            for (const Held& alert : held) {
-                Other::AlertRequest request = alert.request;
-                request.parent = alert.parent.data();
-                request.window = alert.window.data();
-                Other::showAlert(sink, request);
-            }
-        });
-    }
-    AlertsAfterTheDrop(const AlertsAfterTheDrop&) = delete;
-    AlertsAfterTheDrop& operator=(const AlertsAfterTheDrop&) = delete;
-
-    // Each of a drop's alerts has OK alone: its answer is known.
-    Other::AlertButton showAlert(const Other::AlertRequest& request) override {
-        held_.push_back({request, request.parent, request.window});
-        return Other::AlertButton::Action;
-    }
-
-private:
-    struct Held {
-        Other::AlertRequest request;
-        QPointer<QObject> parent, window;
-    };
-    Other::AlertSink& sink_;
-    std::vector<Held> held_;
-};
-
-} // namespace
+Other::AlertButton AlertsAfterTheDrop::showAlert(const Other::AlertRequest& request) {
+    held_.push_back({request, request.parent, request.window});
+    return Other::AlertButton::Action;
+}
 
 bool isFromAnotherProgram(const QDropEvent& event) {
     return !event.source() && event.mimeData() && QtParts::isWindowSystemDragData(*event.mimeData());
@@ -64,17 +40,32 @@ bool offersText(const QDropEvent& event) {
                                        : event.mimeData()->hasText();
 }
 
-bool takeText(QDropEvent& event, LongWork::Host& host, Other::AlertSink& sink, QObject* alertParent,
-              const std::function<bool(const QString&)>& insert) {
+bool handle(QEvent& event, const Target& target) {
+    const QEvent::Type type = event.type();
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop) return false;
+    auto& drag = static_cast<QDropEvent&>(event);
+    if (!isFromAnotherProgram(drag)) return false;
+    if (!offersText(drag)) {
+        drag.ignore();
+        return true;
+    }
+    if (type != QEvent::Drop) {
+        drag.setDropAction(Qt::CopyAction);
+        drag.accept();
+        return true;
+    }
     bool inserted = false;
     {
-        AlertsAfterTheDrop alerts(sink);
-        inserted =
-            ClipboardText::dropFromAnotherProgram(*event.mimeData(), host, alerts, alertParent, insert);
+        const XSelectionReader::TakingADrop taking;
+        AlertsAfterTheDrop alerts(target.sink);
+        const QPointF at = drag.position();
+        inserted = ClipboardText::dropFromAnotherProgram(
+            *drag.mimeData(), target.host, alerts, target.alertParent,
+            [&](const QString& text) { return target.insert(text, at, alerts); });
     }
-    event.setDropAction(inserted ? Qt::CopyAction : Qt::IgnoreAction);
-    event.setAccepted(inserted);
-    return inserted;
+    drag.setDropAction(inserted ? Qt::CopyAction : Qt::IgnoreAction);
+    drag.setAccepted(inserted);
+    return true;
 }
 
 } // namespace ForeignDrop

@@ -3,18 +3,20 @@
 // when asked for anything more than their names; and its drop taken by a widget of the program.
 #pragma once
 
+#include "shared/Alerts.h"
+
+#include <QPointF>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 class QDropEvent;
-class QObject;
+class QEvent;
 
 namespace LongWork {
 class Host;
-}
-namespace Other {
-class AlertSink;
 }
 
 namespace ForeignDrop {
@@ -29,13 +31,47 @@ bool isFromAnotherProgram(const QDropEvent& event);
 // its data.
 bool offersText(const QDropEvent& event);
 
-// Takes another program's drop of text: its text is read by the program's own reader as a paste
-// of it is (ClipboardText) and put in by `insert`. The drop is accepted (a copy) only when text
-// went in, so that the drag's source, told when the drop's handler has returned, learns whether
-// it did; an alert (a text that did not come or would not fit) shows after that, through `sink`, a
-// sheet of `alertParent`. An empty text is a drop of nothing: it is refused without an alert.
-// False when nothing went in.
-bool takeText(QDropEvent& event, LongWork::Host& host, Other::AlertSink& sink, QObject* alertParent,
-              const std::function<bool(const QString&)>& insert);
+// Holds the alerts of a drop until the drop's handler has returned (Qt tells the drag's source how
+// the drop went then, and an alert's own event loop would keep it waiting), then shows them
+// through `sink` from the event loop. Each has OK alone: its answer is known at once.
+class AlertsAfterTheDrop final : public Other::AlertSink {
+public:
+    explicit AlertsAfterTheDrop(Other::AlertSink& sink) : sink_(sink) {}
+    ~AlertsAfterTheDrop() override;
+    AlertsAfterTheDrop(const AlertsAfterTheDrop&) = delete;
+    AlertsAfterTheDrop& operator=(const AlertsAfterTheDrop&) = delete;
+
+    Other::AlertButton showAlert(const Other::AlertRequest& request) override;
+
+private:
+    struct Held {
+        Other::AlertRequest request;
+        QPointer<QObject> parent, window;
+    };
+    Other::AlertSink& sink_;
+    std::vector<Held> held_;
+};
+
+// A widget that takes another program's drops of text: where the reading shows as long work and
+// its alerts show (a sheet of `alertParent`), and what puts the text in at the point it was
+// dropped, saying why through `alerts` when it does not (they show once the drag's source was
+// told); true when it went in.
+struct Target {
+    LongWork::Host& host;
+    Other::AlertSink& sink;
+    QObject* alertParent;
+    std::function<bool(const QString& text, QPointF at, Other::AlertSink& alerts)> insert;
+};
+
+// The one handling of another program's drag by a widget that takes its text, for the widget's
+// DragEnter, DragMove and Drop. The drag is taken as a copy when it offers text, else refused. Its
+// drop's text is read by the program's own reader as a paste of it is (ClipboardText), and put in
+// by `target.insert`; the drop is accepted (a copy) only when text went in, so that the drag's
+// source, told when the drop's handler has returned, learns whether it did, and an alert (a text
+// that did not come, would not fit in memory or in the widget) shows after that. An empty text is
+// a drop of nothing: refused without an alert. While the text is read, every other drag that comes
+// to the program's windows is refused (XSelectionReader::TakingADrop). False, with the event left
+// as it was, for any other event and for a drag that started in this program.
+bool handle(QEvent& event, const Target& target);
 
 } // namespace ForeignDrop

@@ -4,6 +4,7 @@
 #include "clipboard/PastedText.h"
 #include "clipboard/ui/ClipboardText.h"
 #include "clipboard/ui/ForeignDrop.h"
+#include "shared/PasteLocalized.h"
 #include "shared/ui/WindowSystemServices.h"
 #include "text/LongWork.h"
 
@@ -14,10 +15,14 @@
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QStyleHints>
+
+#include <optional>
 
 namespace LineFieldPaste {
 
@@ -74,14 +79,67 @@ QMenu* contextMenu(QLineEdit* field, Other::AlertSink& sink, const ClipboardText
     return menu;
 }
 
-// What puts a pasted or dropped text into `field` (gone or made read-only meanwhile: nothing): as
-// one line, as the desktop's line fields take a text of several.
-std::function<bool(const QString&)> insertInto(QLineEdit* field) {
-    return [guard = QPointer<QLineEdit>(field)](const QString& text) {
-        if (!guard || guard->isReadOnly()) return false;
-        guard->insert(PastedText::asOneLine(text));
+// What takes a text into a line field: its alerts are named after it.
+enum class Route { Paste, Drop };
+
+// Says through `alerts` that `field` cannot hold a text: with it, it would hold `length` units.
+void sayTooLong(Other::AlertSink& alerts, Route route, const QLineEdit* field, qsizetype length) {
+    const QLocale numbers(QLocale::English);
+    Other::ShowAlertModalOK(
+        alerts,
+        route == Route::Drop ? PasteLocalized::kAlertDropTooLong() : PasteLocalized::kAlertPasteTooLong(),
+        PasteLocalized::kAlertFieldTooShortInfo().arg(numbers.toString(field->maxLength()),
+                                                      numbers.toString(qlonglong(length))),
+        field->window());
+}
+
+// Puts `text` into `field` over its selection as one line, as the desktop's line fields take a
+// text of several, when the field can hold it whole (QLineEdit would cut it at its length without
+// a word); else puts nothing in and gives the length the field would have had with it.
+std::optional<qsizetype> putIn(QLineEdit* field, const QString& text) {
+    // As one line, a CR LF is one space: nothing else changes the length.
+    const qsizetype units = text.size() - text.count(QStringLiteral("\r\n"));
+    const qsizetype length = field->text().size() - field->selectedText().size() + units;
+    if (length > field->maxLength()) return length;
+    field->insert(PastedText::asOneLine(text));
+    return std::nullopt;
+}
+
+// Puts `text` into `field` (gone or made read-only meanwhile: nothing) where it was dropped, at
+// `at`, and gives it the focus; or says why not through `alerts`. True when the text went in.
+bool dropInto(const QPointer<QLineEdit>& field, const QString& text, QPointF at, Other::AlertSink& alerts) {
+    if (!field || field->isReadOnly()) return false;
+    field->deselect();
+    field->setCursorPosition(field->cursorPositionAt(at.toPoint()));
+    if (const std::optional<qsizetype> length = putIn(field, text)) {
+        sayTooLong(alerts, Route::Drop, field, *length);
+        return false;
+    }
+    field->setFocus(Qt::MouseFocusReason);
+    return true;
+}
+
+// A drag of the program's own over `field` from anywhere but the field itself, taken as a copy.
+bool ownDragEvent(QLineEdit* field, QDropEvent& drag, Other::AlertSink& sink) {
+    if (drag.source() == field || !drag.mimeData() || !drag.mimeData()->hasText()) return false;
+    QObject* const handler = field;
+    if (drag.type() != QEvent::Drop) {
+        // The field's own handling shows where the text would go; then the drag is a copy.
+        handler->event(&drag);
+        if (drag.isAccepted()) drag.setDropAction(Qt::CopyAction);
         return true;
-    };
+    }
+    // The drop caret the field showed goes, as when Qt's own drop is done.
+    QDragLeaveEvent leave;
+    handler->event(&leave);
+    bool inserted = false;
+    {
+        ForeignDrop::AlertsAfterTheDrop alerts(sink);
+        inserted = dropInto(field, drag.mimeData()->text(), drag.position(), alerts);
+    }
+    drag.setDropAction(inserted ? Qt::CopyAction : Qt::IgnoreAction);
+    drag.setAccepted(inserted);
+    return true;
 }
 
 class PasteFilter : public QObject {
@@ -135,17 +193,29 @@ private:
 bool paste(QLineEdit* field, QClipboard::Mode mode, Other::AlertSink& sink,
            const ClipboardText::OwnOfferReader& ownOffer) {
     if (!field || field->isReadOnly()) return false;
-    return ClipboardText::paste(mode, windowSystem().longWorkHost(), ownOffer, sink, field->window(),
-                                insertInto(field));
+    std::optional<qsizetype> refused;
+    const bool pasted =
+        ClipboardText::paste(mode, windowSystem().longWorkHost(), ownOffer, sink, field->window(),
+                             [guard = QPointer<QLineEdit>(field), &refused](const QString& text) {
+                                 if (!guard || guard->isReadOnly()) return false;
+                                 refused = putIn(guard, text);
+                                 return !refused;
+                             });
+    if (refused && field) sayTooLong(sink, Route::Paste, field, *refused);
+    return pasted;
 }
 
-bool drop(QLineEdit* field, QDropEvent* event, Other::AlertSink& sink) {
-    if (!field || field->isReadOnly() || !ForeignDrop::isFromAnotherProgram(*event)) return false;
-    field->deselect();
-    field->setCursorPosition(field->cursorPositionAt(event->position().toPoint()));
-    field->setFocus(Qt::MouseFocusReason);
-    return ForeignDrop::takeText(*event, windowSystem().longWorkHost(), sink, field->window(),
-                                 insertInto(field));
+bool dragEvent(QLineEdit* field, QEvent& event, Other::AlertSink& sink) {
+    const QEvent::Type type = event.type();
+    if (!field || (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop))
+        return false;
+    auto& drag = static_cast<QDropEvent&>(event);
+    if (!ForeignDrop::isFromAnotherProgram(drag)) return ownDragEvent(field, drag, sink);
+    const QPointer<QLineEdit> guard(field);
+    return ForeignDrop::handle(event, {windowSystem().longWorkHost(), sink, field->window(),
+                                       [guard](const QString& text, QPointF at, Other::AlertSink& alerts) {
+                                           return dropInto(guard, text, at, alerts);
+                                       }});
 }
 
 void install(Other::AlertSink& sink, const ClipboardText::OwnOfferReader& ownOffer) {

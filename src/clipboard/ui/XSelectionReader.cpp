@@ -390,12 +390,19 @@ struct XdndDrop {
 
 // Reads the XdndEnter and XdndDrop messages in Qt's stream before Qt handles them: Qt hands the
 // drop to its window while it handles the XdndDrop, so the drop seen last is the one under way.
+// While a drop is taken (TakingADrop), every drag message is answered here instead of by Qt, as a
+// refusal, and so are those of a drag that began meanwhile, until it leaves or drops.
 class DropWatch final : public QAbstractNativeEventFilter {
 public:
-    explicit DropWatch(xcb_connection_t* c) {
-        const std::vector<xcb_atom_t> atoms = XAtoms::atoms(c, {"XdndEnter", "XdndDrop"});
+    explicit DropWatch(xcb_connection_t* c) : connection_(c) {
+        const std::vector<xcb_atom_t> atoms = XAtoms::atoms(
+            c, {"XdndEnter", "XdndPosition", "XdndStatus", "XdndLeave", "XdndDrop", "XdndFinished"});
         enter_ = atoms[0];
-        drop_ = atoms[1];
+        position_ = atoms[1];
+        status_ = atoms[2];
+        leave_ = atoms[3];
+        drop_ = atoms[4];
+        finished_ = atoms[5];
         QCoreApplication::instance()->installNativeEventFilter(this);
     }
 
@@ -405,6 +412,7 @@ public:
         if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE) return false;
         const auto* client = reinterpret_cast<const xcb_client_message_event_t*>(event);
         if (client->format != 32 || client->type == XCB_ATOM_NONE) return false;
+        if (refuses(*client)) return true;
         const uint32_t* data = client->data.data32;
         if (client->type == enter_) {
             entered_ = XdndDrop{};
@@ -424,13 +432,61 @@ public:
 
     const std::optional<XdndDrop>& dropped() const { return dropped_; }
 
+    void beginTaking() { ++taking_; }
+    void endTaking() { --taking_; }
+
 private:
-    xcb_atom_t enter_ = XCB_ATOM_NONE, drop_ = XCB_ATOM_NONE;
+    // Answers a drag message itself while a drop is taken, or one of a drag refused so: true when
+    // it did, and Qt is not to see the message.
+    bool refuses(const xcb_client_message_event_t& client) {
+        const xcb_atom_t type = client.type;
+        if (type != enter_ && type != position_ && type != leave_ && type != drop_) return false;
+        const xcb_window_t source = client.data.data32[0];
+        const auto known = std::find(refused_.begin(), refused_.end(), source);
+        if (taking_ == 0 && known == refused_.end()) return false;
+        if (type == enter_ || type == position_) {
+            if (known == refused_.end()) refused_.push_back(source);
+            // Not taken, and asked again at its next move: no rectangle to keep still in.
+            if (type == position_) answer(source, status_, {client.window, 0, 0, 0, XCB_ATOM_NONE});
+        } else {
+            if (known != refused_.end()) refused_.erase(known);
+            if (type == drop_) answer(source, finished_, {client.window, 0, XCB_ATOM_NONE, 0, 0});
+        }
+        return true;
+    }
+
+    void answer(xcb_window_t source, xcb_atom_t type, std::initializer_list<uint32_t> data) {
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = source;
+        message.type = type;
+        std::copy(data.begin(), data.end(), message.data.data32);
+        xcb_send_event(connection_, 0, source, XCB_EVENT_MASK_NO_EVENT,
+                       reinterpret_cast<const char*>(&message));
+        xcb_flush(connection_);
+    }
+
+    xcb_connection_t* const connection_;
+    xcb_atom_t enter_ = XCB_ATOM_NONE, position_ = XCB_ATOM_NONE, status_ = XCB_ATOM_NONE,
+               leave_ = XCB_ATOM_NONE, drop_ = XCB_ATOM_NONE, finished_ = XCB_ATOM_NONE;
     XdndDrop entered_;
     std::optional<XdndDrop> dropped_;
+    int taking_ = 0;
+    // The sources of the drags refused while a drop was taken, that have not ended yet.
+    std::vector<xcb_window_t> refused_;
 };
 
 DropWatch* g_dropWatch = nullptr;
+
+// The drag messages are watched from the application's start, before any window can take a drop.
+void watchDrops() {
+    if (g_dropWatch || !onX()) return;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection()) return;
+    g_dropWatch = new DropWatch(x11->connection());
+}
+Q_COREAPP_STARTUP_FUNCTION(watchDrops)
 
 // The drag's forms as Qt names them, for a drag whose own list was not seen: the four forms of
 // plain text are one name there.
@@ -476,6 +532,8 @@ Read readDrop(const QStringList& offered) {
     Transfer transfer("XdndSelection", whole);
     if (!transfer.usable() || !transfer.hasOwner()) return read;
     if (!drop) {
+        qWarning("XSelectionReader: no XdndDrop was seen for this drop; its text is asked for at the present "
+                 "time");
         return textIn(transfer, inOrder(transfer, [&](xcb_atom_t form) {
                           return dragOffers(offered, transfer, form);
                       }));
@@ -491,11 +549,12 @@ Read readDrop(const QStringList& offered) {
                   }));
 }
 
-void watchDrops() {
-    if (g_dropWatch || !onX()) return;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !x11->connection()) return;
-    g_dropWatch = new DropWatch(x11->connection());
+TakingADrop::TakingADrop() {
+    if (g_dropWatch) g_dropWatch->beginTaking();
+}
+
+TakingADrop::~TakingADrop() {
+    if (g_dropWatch) g_dropWatch->endTaking();
 }
 
 bool dropOffersText(const QStringList& offered) {

@@ -46,18 +46,32 @@ bool onX();
 // so that its sender finishes, and then TooLarge is thrown. NoText without an X server.
 Read read(QClipboard::Mode mode);
 
-// Starts watching, once, the drag messages (XdndEnter, XdndDrop) that reach the program's windows
-// on Qt's connection, for readDrop(). The application's drop guard starts it with the program.
-void watchDrops();
-
 // Reads the text of a drop from another program that is under way (its selection XdndSelection,
 // owned by the drag's source) as read() does, while its drop event is handled. It asks at the time
 // of the XdndDrop (as XDND says, and as a Qt program's drag requires: it answers no other time)
 // for the forms the drag listed as it entered (its XdndTypeList), in the order read() asks them.
-// The drag's list stands for the owner's list of forms: a source need not answer TARGETS. A drop
-// whose messages were not watched is asked at the present time for the forms `offered` as Qt
-// names them ("text/plain" for UTF8_STRING, STRING, TEXT and text/plain).
+// The drag's list stands for the owner's list of forms: a source need not answer TARGETS. The drag
+// messages (XdndEnter, XdndDrop) that reach the program's windows on Qt's connection are watched
+// from the application's start, before Qt handles them. A drop whose messages were not seen
+// (there is no X connection of Qt's to watch) is asked at the present time, with a warning, for
+// the forms `offered` as Qt names them ("text/plain" for UTF8_STRING, STRING, TEXT and text/plain).
 Read readDrop(const QStringList& offered);
+
+// While one lives (on the main thread, around the taking of a drop: its reading, decoding and
+// putting in, which let the event loop run), another program's drop is being taken. Qt keeps one
+// record of the drag under way and tells the source of the drop it names how the drop went when
+// the drop's handler returns: a drag that came meanwhile would take that record's place, and the
+// first source would never be told. So every drag message that reaches the program's windows
+// meanwhile is answered here and kept from Qt: a drag's position is refused (XdndStatus without
+// accept) and a drop is told it failed (XdndFinished without accept), also after the taking for a
+// drag that began during it, until it leaves or drops.
+class TakingADrop {
+public:
+    TakingADrop();
+    ~TakingADrop();
+    TakingADrop(const TakingADrop&) = delete;
+    TakingADrop& operator=(const TakingADrop&) = delete;
+};
 
 // Whether a drag that lists `offered` (as Qt names them) offers text in a form readDrop() reads.
 bool dropOffersText(const QStringList& offered);

@@ -133,6 +133,7 @@ Window1::Window1(const Services& services)
     myTextView->setObjectName(QStringLiteral("TextView"));
     FocusRing::leaveUnmarked(myTextView); // the window's whole content, with its caret
     myTextView->w = this;
+    myTextView->setHoldsDocument(true); // a drag of its text moves only into another document
     myTextView->setString(QStringLiteral("あ"));
     myTextView->setString(QString());
     myTextView->drawing().basicInvisible();

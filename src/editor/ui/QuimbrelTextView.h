@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 
+class QDropEvent;
 class QMenu;
 namespace LongWork {
 class Host;
@@ -121,6 +122,13 @@ public:
     // selection background, and the plain settings of the small text areas.
     TextViewAppearance& drawing() { return appearance_; }
     const TextViewAppearance& drawing() const { return appearance_; }
+
+    // Whether the view holds a document (a document window's view) rather than a field's text (the
+    // find panel's, a sheet's): a drag of text moves only from one document's view into another's
+    // (within one view it moves too); into or out of a field it copies, as with Ctrl. False until
+    // set.
+    void setHoldsDocument(bool holds) { holdsDocument_ = holds; }
+    bool holdsDocument() const { return holdsDocument_; }
 
     // Read-only (Prevent Editing) when false: the text can be selected and copied, not changed.
     void setEditable(bool editable);
@@ -226,6 +234,13 @@ private:
     void pastePrimary(QPointF point);
     void autoScrollStep();
     void startDrag();
+    // What a drag of the program's own text does when dropped here: a move within the view, or
+    // from another document's view into this one when this holds a document too (Ctrl: a copy); a
+    // copy otherwise.
+    Qt::DropAction dropActionFor(const QDropEvent& event) const;
+    // Another program's drag, as every drop target takes one (ForeignDrop::handle); false for a
+    // drag of the program's own.
+    bool anotherProgramsDrag(QEvent* event);
     // Repaints the rows from the one holding `from` to the one holding `to` (clamped to the view).
     void updateRows(qsizetype from, qsizetype to);
 
@@ -258,6 +273,7 @@ private:
     bool wrap_ = false;
     bool editable_ = true;
     bool usesFindBar_ = false;
+    bool holdsDocument_ = false;
     bool incrementalSearching_ = false;
     double scrollUnit_ = 1.0; // pixels per scroll bar step (rows for very tall texts)
     bool settingScrollBars_ = false;

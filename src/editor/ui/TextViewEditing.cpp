@@ -217,15 +217,18 @@ void TextViewEditing::takeStep(bool undoing) {
 
 // ---- Drops and input methods -------------------------------------------------------------------
 
-bool TextViewEditing::dropFromAnotherProgram(QDropEvent& event, qsizetype at) {
-    if (!host_.editable()) return false;
-    return ForeignDrop::takeText(event, host_.longWorkHost(), host_.alertSink(), host_.alertParent(),
-                                 [&](const QString& text) {
-                                     MemoryBound::ensureAvailable(model_.replaceMemory(at, 0, text.size()));
-                                     if (!edit(at, 0, text, EditKind::Other)) return false;
-                                     selection_.setSelection(at, at + text.size());
-                                     return true;
-                                 });
+bool TextViewEditing::anotherProgramsDrag(QEvent& event,
+                                          const std::function<qsizetype(QPointF)>& positionAt) {
+    return ForeignDrop::handle(event,
+                               {host_.longWorkHost(), host_.alertSink(), host_.alertParent(),
+                                [&](const QString& text, QPointF point, Other::AlertSink&) {
+                                    if (!host_.editable()) return false;
+                                    const qsizetype at = positionAt(point);
+                                    MemoryBound::ensureAvailable(model_.replaceMemory(at, 0, text.size()));
+                                    if (!edit(at, 0, text, EditKind::Other)) return false;
+                                    selection_.setSelection(at, at + text.size());
+                                    return true;
+                                }});
 }
 
 void TextViewEditing::drop(const QString& text, qsizetype at, bool moveFromSelf) {

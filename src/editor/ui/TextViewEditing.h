@@ -6,12 +6,13 @@
 #include "text/TextEdits.h"
 
 #include <QClipboard>
+#include <QPointF>
 #include <QRectF>
 #include <QString>
 
 #include <functional>
 
-class QDropEvent;
+class QEvent;
 class QObject;
 class TextModel;
 class TextViewController;
@@ -97,10 +98,11 @@ public:
     // Text dropped at a position. A move inside the view takes the selection away in the same undo
     // step and selects the moved text; a drop onto the selection itself changes nothing.
     void drop(const QString& text, qsizetype at, bool moveFromSelf);
-    // A drop from another program at a position, its text read as a paste of another program's
-    // text is (ForeignDrop::takeText, which accepts the drop only when text went in), and selected
-    // once it went in. False when nothing went in.
-    bool dropFromAnotherProgram(QDropEvent& event, qsizetype at);
+    // Another program's drag over the view, as every drop target takes one (ForeignDrop::handle):
+    // its drop's text is read as a paste of another program's text is, put in at the position
+    // `positionAt` gives for the point it was dropped at, and selected once it went in (the drop
+    // is accepted only then). False for any other event and for a drag of the program's own.
+    bool anotherProgramsDrag(QEvent& event, const std::function<qsizetype(QPointF)>& positionAt);
     // An input method's text: input (a commit, or a composition that changed) replaces the
     // selection first, as typing; the commit then replaces its range around the caret.
     void inputMethodText(const QString& commit, int replacementStart, int replacementLength,

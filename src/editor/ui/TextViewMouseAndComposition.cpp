@@ -1,7 +1,6 @@
 // Mouse and input method of the text view: clicks, drags, auto-scroll, drag and drop, composition.
 #include "editor/ui/QuimbrelTextView.h"
 
-#include "clipboard/ui/ForeignDrop.h"
 #include "editor/ui/TextNavigation.h"
 
 #include <QApplication>
@@ -256,36 +255,62 @@ void QuimbrelTextView::startDrag() {
     drag->setMimeData(data);
     const Qt::DropAction action = drag->exec(editable_ ? Qt::CopyAction | Qt::MoveAction : Qt::CopyAction,
                                              editable_ ? Qt::MoveAction : Qt::CopyAction);
-    // A move into another widget of the program takes the text away here (a move inside the view
-    // was done by the drop). Another program's window is no widget of the program: a drag there
-    // copies, as the action it accepted is all Qt knows of it before its data has moved.
+    // A move into another document's view takes the text away here (a move inside the view was
+    // done by the drop). A drop anywhere else copies: into a field (the find bar's, the find
+    // panel's, a sheet's), and into another program's window, whose accepted action is all Qt
+    // knows of it before its data has moved.
     QObject* target = drag->target();
-    const bool intoSelf = target == viewport() || target == this;
-    if (action == Qt::MoveAction && target && !intoSelf && editable_) {
+    auto* into = qobject_cast<QuimbrelTextView*>(target);
+    if (!into && target) into = qobject_cast<QuimbrelTextView*>(target->parent()); // its viewport
+    if (action == Qt::MoveAction && into && into != this && into->holdsDocument_ && holdsDocument_ &&
+        editable_) {
         if (selectedRange() == range) editing_.deleteSelection();
     }
 }
 
-void QuimbrelTextView::dragEnterEvent(QDragEnterEvent* e) {
-    if (editable_ && ForeignDrop::offersText(*e))
-        e->acceptProposedAction();
-    else
-        e->ignore();
+Qt::DropAction QuimbrelTextView::dropActionFor(const QDropEvent& e) const {
+    const auto* from = qobject_cast<const QuimbrelTextView*>(e.source());
+    const bool moves = from == this || (from && from->holdsDocument_ && holdsDocument_);
+    return moves && !(e.modifiers() & Qt::ControlModifier) && (e.possibleActions() & Qt::MoveAction)
+               ? Qt::MoveAction
+               : Qt::CopyAction;
 }
 
-void QuimbrelTextView::dragMoveEvent(QDragMoveEvent* e) {
-    if (!editable_ || !ForeignDrop::offersText(*e)) {
+bool QuimbrelTextView::anotherProgramsDrag(QEvent* e) {
+    return editing_.anotherProgramsDrag(*e, [this](QPointF at) { return positionAt(at); });
+}
+
+void QuimbrelTextView::dragEnterEvent(QDragEnterEvent* e) {
+    if (!editable_) {
         e->ignore();
         return;
     }
+    if (anotherProgramsDrag(e)) return;
+    // A drag within the program carries its own text.
+    if (!e->mimeData()->hasText()) {
+        e->ignore();
+        return;
+    }
+    e->setDropAction(dropActionFor(*e));
+    e->accept();
+}
+
+void QuimbrelTextView::dragMoveEvent(QDragMoveEvent* e) {
+    if (!editable_) {
+        e->ignore();
+        return;
+    }
+    if (!anotherProgramsDrag(e)) {
+        if (!e->mimeData()->hasText()) {
+            e->ignore();
+            return;
+        }
+        e->setDropAction(dropActionFor(*e));
+        e->accept();
+    }
+    if (!e->isAccepted()) return;
     dropCaret_ = positionAt(e->position());
     viewport()->update();
-    if (e->source() == this && !(e->modifiers() & Qt::ControlModifier)) {
-        e->setDropAction(Qt::MoveAction);
-        e->accept();
-    } else {
-        e->acceptProposedAction();
-    }
 }
 
 void QuimbrelTextView::dragLeaveEvent(QDragLeaveEvent*) {
@@ -296,21 +321,24 @@ void QuimbrelTextView::dragLeaveEvent(QDragLeaveEvent*) {
 void QuimbrelTextView::dropEvent(QDropEvent* e) {
     dropCaret_ = -1;
     viewport()->update();
-    if (!editable_ || !ForeignDrop::offersText(*e)) {
+    if (!editable_) {
+        e->ignore();
+        return;
+    }
+    // Another program's text, read as a paste of it is, and put where it was dropped.
+    if (anotherProgramsDrag(e)) {
+        setFocus(Qt::MouseFocusReason);
+        return;
+    }
+    // A drag within the program carries its own text.
+    if (!e->mimeData()->hasText()) {
         e->ignore();
         return;
     }
     const qsizetype at = positionAt(e->position());
-    if (ForeignDrop::isFromAnotherProgram(*e)) {
-        // Another program's text, read as a paste of it is, and put where it was dropped.
-        setFocus(Qt::MouseFocusReason);
-        editing_.dropFromAnotherProgram(*e, at);
-        return;
-    }
-    // A drag within the program carries its own text.
-    const bool move = e->source() == this && e->dropAction() == Qt::MoveAction;
-    editing_.drop(e->mimeData()->text(), at, move);
-    e->acceptProposedAction();
-    if (move) e->setDropAction(Qt::MoveAction);
+    const Qt::DropAction action = dropActionFor(*e);
+    editing_.drop(e->mimeData()->text(), at, e->source() == this && action == Qt::MoveAction);
+    e->setDropAction(action);
+    e->accept();
     setFocus(Qt::MouseFocusReason);
 }
