@@ -33,7 +33,7 @@ inline std::vector<qsizetype> rowStartsOfOneLayout(const QString& text, const La
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     option.setTabStopDistance(config.tabDistance);
     layout.setTextOption(option);
-    layout.setFormats(PieceLayouts::controlFormats(text));
+    layout.setFormats(PieceLayouts::controlFormats(text, config.font));
     layout.beginLayout();
     while (layout.createLine().isValid())
         layout.lineAt(layout.lineCount() - 1).setLineWidth(config.wrapWidth);

@@ -91,9 +91,10 @@ TEST(PieceLayouts, TabStopsAreThoseOfTheLine) {
     EXPECT_FALSE(layout->textOption().tabs().isEmpty());
 }
 
-// The controls of a piece (a tab aside) are laid out in the view's font alone, in runs of them, past a
-// composition shown before them; DEL and the C1 controls are left to Qt's fallback like any other
-// character.
+// The controls of a piece (a tab aside) are laid out in the view's font alone, in runs with the
+// printable ASCII around them, past a composition shown before them. A letter before a character
+// that may join it stays with that character; DEL and the C1 controls are left to Qt's fallback like
+// any other character.
 TEST(PieceLayouts, ControlsAreLaidOutInTheViewsFontAlone) {
     using namespace std::literals;
     struct Case {
@@ -103,17 +104,20 @@ TEST(PieceLayouts, ControlsAreLaidOutInTheViewsFontAlone) {
     };
     const Case cases[] = {
         {u"plain text\ttab"sv, -1, 0, {}},
-        {u"a\u0000\u0000b\u001Fc"sv, -1, 0, {{1, 2}, {4, 1}}},
+        {u"a\u0000\u0000b\u001Fc d"sv, -1, 0, {{0, 8}}},
         {u"\u0001\t\u0002"sv, -1, 0, {{0, 1}, {2, 1}}},
-        {u"a\u0000\u0000b"sv, 2, 3, {{1, 1}, {5, 1}}},
+        {u"a\u0000\u0000b"sv, 2, 3, {{0, 2}, {5, 2}}},
         {u"\u0000\u0000"sv, 0, 2, {{2, 2}}},
+        {u"\u6F22\u0000a\u0301 \u00E9\u0000x\uFE0F"sv, -1, 0, {{1, 1}, {6, 1}}},
         {u"\u007F\u0080\u009F x"sv, -1, 0, {}},
     };
+    const QFont font = tovtest::layoutAt(0.0).font;
     for (const Case& c : cases) {
         const QString text = QString::fromUtf16(c.text.data(), qsizetype(c.text.size()));
         SCOPED_TRACE(testing::Message() << c.preeditAt << " " << text.toUtf8().toHex().constData());
         std::vector<std::pair<int, int>> ranges;
-        for (const QTextLayout::FormatRange& range : PieceLayouts::controlFormats(text, c.preeditAt, c.preeditLength)) {
+        for (const QTextLayout::FormatRange& range :
+             PieceLayouts::controlFormats(text, font, c.preeditAt, c.preeditLength)) {
             ranges.emplace_back(range.start, range.length);
             EXPECT_EQ(range.format.fontStyleStrategy(), QFont::NoFontMerging);
         }
@@ -132,7 +136,7 @@ TEST(PieceLayouts, ControlsAreLaidOutInTheViewsFontAlone) {
         parts.composition = {0, 1, QStringLiteral("xyz"), {{0, 3, underlined}}};
         const std::unique_ptr<QTextLayout> composed = parts.layouts.build(0, piece, 0.0);
         ASSERT_EQ(composed->formats().size(), 2);
-        EXPECT_EQ(composed->formats().at(1).start, 5);
+        EXPECT_EQ(composed->formats().at(1).start, 4); // "b" and what follows, past "xyz"
         if (wrapWidth > 0) {
             EXPECT_EQ(piece.rows, 10); // each unit a row of its own, the composition's too
         }

@@ -3,7 +3,11 @@
 
 #include "editor/TextModel.h"
 
+#include <QFontDatabase>
+#include <QRawFont>
+
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -49,9 +53,9 @@ std::unique_ptr<QTextLayout> PieceLayouts::build(qsizetype lineNo, LinePiece& pi
         QList<QTextLayout::FormatRange> formats = composition_.formats;
         for (QTextLayout::FormatRange& range : formats)
             range.start += at;
-        formats += controlFormats(text, at, composition_.text.size());
+        formats += controlFormats(text, config_.font, at, composition_.text.size());
         layout->setFormats(formats);
-    } else if (QList<QTextLayout::FormatRange> formats = controlFormats(text); !formats.isEmpty()) {
+    } else if (QList<QTextLayout::FormatRange> formats = controlFormats(text, config_.font); !formats.isEmpty()) {
         layout->setFormats(formats);
     }
     layout->beginLayout();
@@ -89,7 +93,7 @@ std::vector<qsizetype> PieceLayouts::rowStarts(QStringView text, const LayoutCon
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     option.setTabStopDistance(config.tabDistance);
     layout.setTextOption(option);
-    if (QList<QTextLayout::FormatRange> formats = controlFormats(text); !formats.isEmpty())
+    if (QList<QTextLayout::FormatRange> formats = controlFormats(text, config.font); !formats.isEmpty())
         layout.setFormats(formats);
     layout.beginLayout();
     std::vector<qsizetype> starts;
@@ -99,22 +103,46 @@ std::vector<qsizetype> PieceLayouts::rowStarts(QStringView text, const LayoutCon
     return starts;
 }
 
-QList<QTextLayout::FormatRange> PieceLayouts::controlFormats(QStringView text, qsizetype preeditAt,
-                                                            qsizetype preeditLength) {
+QList<QTextLayout::FormatRange> PieceLayouts::controlFormats(QStringView text, const QFont& font,
+                                                            qsizetype preeditAt, qsizetype preeditLength) {
     QList<QTextLayout::FormatRange> formats;
     const char16_t* const units = text.utf16();
     const qsizetype length = text.size();
-    for (qsizetype i = 0; i < length; ++i) {
-        if (units[i] >= 0x20 || units[i] == u'\t') continue;
+    const auto control = [units](qsizetype k) { return units[k] < 0x20 && units[k] != u'\t'; };
+    qsizetype i = 0;
+    while (i < length && !control(i))
+        ++i;
+    if (i == length) return formats;
+    // The printable ASCII that the font draws itself joins the controls' runs: drawn alike either
+    // way, it keeps a line of letters and controls (a UTF-16 text read as bytes) one item of the
+    // layout, not thousands, where QTextLine takes time that grows with the square of the items in
+    // a long word.
+    std::array<bool, 0x7F> drawn{};
+    const QRawFont common = QRawFont::fromFont(font);
+    const QRawFont latin = QRawFont::fromFont(font, QFontDatabase::Latin);
+    for (char16_t u = 0x20; u < 0x7F; ++u)
+        drawn[u] = common.supportsCharacter(u) && latin.supportsCharacter(u);
+    const auto ascii = [&](qsizetype k) { return units[k] >= 0x20 && units[k] < 0x7F && drawn[units[k]]; };
+    qsizetype lastEnd = 0;
+    for (; i < length; ++i) {
+        if (!control(i)) continue;
+        // A run never holds the place of a composition shown in the text.
+        qsizetype from = i;
+        while (from > lastEnd && from != preeditAt && ascii(from - 1))
+            --from;
         qsizetype end = i + 1;
-        while (end < length && end != preeditAt && units[end] < 0x20 && units[end] != u'\t')
+        while (end < length && end != preeditAt && (control(end) || ascii(end)))
             ++end;
+        // A letter stays with what follows it where that may join it (a mark, a variation selector).
+        while (end < length && units[end] >= 0x80 && !control(end - 1))
+            --end;
         QTextLayout::FormatRange range;
-        range.start = int(i >= preeditAt && preeditAt >= 0 ? i + preeditLength : i);
-        range.length = int(end - i);
+        range.start = int(from >= preeditAt && preeditAt >= 0 ? from + preeditLength : from);
+        range.length = int(end - from);
         range.format.setFontStyleStrategy(QFont::NoFontMerging);
         formats.append(range);
         i = end - 1;
+        lastEnd = end;
     }
     return formats;
 }

@@ -41,17 +41,18 @@ public:
     // row broken where it is full when `firstRowAnywhere`, as LinePiece says).
     static std::vector<qsizetype> rowStarts(QStringView text, const LayoutConfig& config,
                                             bool firstRowAnywhere = false);
-    // The formats that lay the controls U+0000-U+001F of `text` (a tab aside) out in the view's font
-    // alone, its glyph for them or its box, never a fallback font's; ranges from `preeditAt` on move
-    // by `preeditLength`, past a composition shown there. Qt draws a character the font lacks with
-    // the first fallback font that has it, but of the fallback fonts not loaded yet it loads only
-    // those whose character set, as fontconfig lists it, holds the character, and fontconfig leaves
-    // out a control whose glyph is empty (Noto Sans Mono's U+0000 and U+000D, no wider than
-    // nothing). Such a control would be Qt's box until another character made Qt load that font and
-    // no width after: a line's rows would depend on what was laid out before it, and the rows
-    // counted would not be the rows painted.
-    static QList<QTextLayout::FormatRange> controlFormats(QStringView text, qsizetype preeditAt = -1,
-                                                          qsizetype preeditLength = 0);
+    // The formats that lay the controls U+0000-U+001F of `text` (a tab aside) out in `font` alone,
+    // its glyph for them or its box, never a fallback font's, with the printable ASCII around them
+    // that it draws itself; ranges from `preeditAt` on move by `preeditLength`, past a composition
+    // shown there. Qt draws a character the font lacks with the first fallback font that has it,
+    // but of the fallback fonts not loaded yet it loads only those whose character set, as
+    // fontconfig lists it, holds the character, and fontconfig leaves out a control whose glyph has
+    // no outline (Noto Sans Mono's U+0000, of no width, and U+000D). Such a control would be Qt's
+    // box until another character made Qt load that font, and that font's glyph after: a line's
+    // rows would depend on what was laid out before it, and the rows counted would not be the rows
+    // painted.
+    static QList<QTextLayout::FormatRange> controlFormats(QStringView text, const QFont& font,
+                                                          qsizetype preeditAt = -1, qsizetype preeditLength = 0);
     // How many pieces all caches of the program have laid out so far.
     static qint64 built() { return built_; }
 
