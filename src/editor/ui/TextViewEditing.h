@@ -10,8 +10,10 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QDropEvent;
+class QMimeData;
 class QObject;
 class TextModel;
 class TextViewController;
@@ -97,6 +99,10 @@ public:
     // Text dropped at a position. A move inside the view takes the selection away in the same undo
     // step and selects the moved text; a drop onto the selection itself changes nothing.
     void drop(const QString& text, qsizetype at, bool moveFromSelf);
+    // The text of a drag within the program, read from the document it was dragged from (the drag's
+    // data offers its range: nothing was copied as it started); nullopt when the memory available
+    // cannot take it, and the memory alert naming the drop shows once the drop's handler returned.
+    std::optional<QString> textOfOwnDrag(const QMimeData& data);
     // A drop from another program at a position, its text read as a paste of another program's
     // text is (ForeignDrop::takeText, which accepts the drop only when text went in), and selected
     // once it went in. False when nothing went in.

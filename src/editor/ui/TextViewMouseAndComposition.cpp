@@ -2,7 +2,12 @@
 #include "editor/ui/QuimbrelTextView.h"
 
 #include "clipboard/ui/ForeignDrop.h"
+#include "clipboard/ui/XSelectionOwner.h"
+#include "editor/ui/SelectionOffer.h"
 #include "editor/ui/TextNavigation.h"
+#include "editor/ui/TextViewLocalized.h"
+#include "shared/MemoryAlert.h"
+#include "text/LongWork.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -10,12 +15,16 @@
 #include <QInputMethod>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScrollBar>
 #include <QStyleHints>
 #include <QTextCharFormat>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -244,26 +253,47 @@ void QuimbrelTextView::wheelEvent(QWheelEvent* e) {
 void QuimbrelTextView::startDrag() {
     const TextRange range = selectedRange();
     if (range.length == 0) return;
-    auto* data = new QMimeData;
-    const QString text = model_->text(range.start, range.length);
-    data->setText(text);
-    // Beside Qt's forms of text/plain (UTF8_STRING, STRING, TEXT), the one GTK's targets ask first
-    // after UTF8_STRING.
-    data->setData(QStringLiteral("text/plain;charset=utf-8"), text.toUtf8());
+    // The drag's data offers the dragged range: nothing is copied or made as the drag starts. A drop
+    // inside the program reads the text from the document. Another program's target is answered by
+    // the program's own transport, in parts when large, the bytes made within the memory bound when
+    // it first asks: Qt's drag would write them in one request, and a request past the X server's
+    // limit ends the program.
+    std::unique_ptr<SelectionOffer> data = controller_.offerForDrag();
+    data->setWhenTooLarge([view = QPointer<QuimbrelTextView>(this)] {
+        LongWork::later(view, [view] { view->alertDragTooLarge(); });
+    });
+    XSelectionOwner::offerDrag(data.get());
     // On the heap, as Qt wants it: another program asks for the text after the drop, when exec()
-    // has returned, and Qt answers from the drag until that program says it is done.
+    // has returned, and is answered from the drag's data until that program says it is done.
     auto* drag = new QDrag(this);
-    drag->setMimeData(data);
+    drag->setMimeData(data.release());
+    dragging_ = true;
     const Qt::DropAction action = drag->exec(editable_ ? Qt::CopyAction | Qt::MoveAction : Qt::CopyAction,
                                              editable_ ? Qt::MoveAction : Qt::CopyAction);
-    // A move into another widget of the program takes the text away here (a move inside the view
-    // was done by the drop). Another program's window is no widget of the program: a drag there
-    // copies, as the action it accepted is all Qt knows of it before its data has moved.
+    dragging_ = false;
+    if (std::exchange(dragTooLarge_, false)) alertDragTooLarge();
+    // A move takes the text away only into a document's text view, of this window or another (a
+    // move inside this view was done by the drop). Any other widget copies, and so does another
+    // program's window, which is no widget of the program: the action it accepted is all Qt knows
+    // of it before its data has moved.
     QObject* target = drag->target();
     const bool intoSelf = target == viewport() || target == this;
-    if (action == Qt::MoveAction && target && !intoSelf && editable_) {
+    auto* view = qobject_cast<QuimbrelTextView*>(target);
+    if (!view && target) {
+        view = qobject_cast<QuimbrelTextView*>(target->parent());
+        if (view && view->viewport() != target) view = nullptr;
+    }
+    if (action == Qt::MoveAction && view && !intoSelf && editable_) {
         if (selectedRange() == range) editing_.deleteSelection();
     }
+}
+
+void QuimbrelTextView::alertDragTooLarge() {
+    if (dragging_) {
+        dragTooLarge_ = true;
+        return;
+    }
+    Other::ShowAlertResultTooLarge(alerts_, TextViewLocalized::kDrop(), window());
 }
 
 void QuimbrelTextView::dragEnterEvent(QDragEnterEvent* e) {
@@ -307,9 +337,19 @@ void QuimbrelTextView::dropEvent(QDropEvent* e) {
         editing_.dropFromAnotherProgram(*e, at);
         return;
     }
-    // A drag within the program carries its own text.
+    // A drag within the program: its text read from the document it was dragged from, unless it is
+    // a move onto the selection itself, which changes nothing.
     const bool move = e->source() == this && e->dropAction() == Qt::MoveAction;
-    editing_.drop(e->mimeData()->text(), at, move);
+    const TextRange selected = selectedRange();
+    const bool ontoItself = move && selected.length > 0 && at >= selected.start && at <= selected.end();
+    if (!ontoItself) {
+        const std::optional<QString> text = editing_.textOfOwnDrag(*e->mimeData());
+        if (!text) {
+            e->ignore();
+            return;
+        }
+        editing_.drop(*text, at, move);
+    }
     e->acceptProposedAction();
     if (move) e->setDropAction(Qt::MoveAction);
     setFocus(Qt::MouseFocusReason);
