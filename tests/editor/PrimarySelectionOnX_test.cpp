@@ -251,16 +251,18 @@ void keysOfferTheSelection() {
     EXPECT_TRUE(pastedAsExpected(pastedByAnotherClient("CLIPBOARD"), selected.toUtf8()));
     EXPECT_EQ(copied->bytesMadeTimes(), 1);
     EXPECT_EQ(copied->unitsMade(), 0);
-    // One MULTIPLE request for UTF-8 and Latin-1 of this large text: the UTF-8 bytes (in parts),
-    // nothing for the Latin-1 forms, which Qt would convert on the window's thread.
+    // One MULTIPLE request for UTF-8, Latin-1 and TEXT of this large text: the UTF-8 bytes (in
+    // parts), nothing for Latin-1, which Qt would convert on the window's thread, and TEXT as
+    // COMPOUND_TEXT, which for ASCII alone is its bytes.
     const std::vector<std::optional<QByteArray>> multiple =
         multipleAsAnotherClientSees("CLIPBOARD", {"UTF8_STRING", "STRING", "TEXT"});
     ASSERT_EQ(multiple.size(), 3u) << "the MULTIPLE request went unanswered";
     EXPECT_TRUE(multiple[0] == QByteArray("INCR") || multiple[0] == selected.toUtf8())
         << "UTF8_STRING in MULTIPLE: " << (multiple[0] ? multiple[0]->size() : -1) << " bytes";
-    for (const std::size_t latin1 : {1u, 2u})
-        EXPECT_TRUE(!multiple[latin1] || multiple[latin1]->isEmpty())
-            << "a Latin-1 form in MULTIPLE: " << multiple[latin1]->size() << " bytes";
+    EXPECT_TRUE(!multiple[1] || multiple[1]->isEmpty())
+        << "a Latin-1 form in MULTIPLE: " << multiple[1]->size() << " bytes";
+    EXPECT_TRUE(multiple[2] == QByteArray("INCR") || multiple[2] == selected.toLatin1())
+        << "TEXT in MULTIPLE: " << (multiple[2] ? multiple[2]->size() : -1) << " bytes";
     EXPECT_EQ(copied->bytesMadeTimes(), 1);
 
     // Another program asks: the text is made then, and again after a key collapsed the selection.

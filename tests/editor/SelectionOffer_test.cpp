@@ -276,6 +276,48 @@ TEST(ClipboardOffer, CopyOffersTheSelectionAndKeepsItsTextBeforeAnEditReachesInt
     EXPECT_TRUE(alerts.alerts.isEmpty());
 }
 
+// A drag's data offers the range dragged, whatever the selection does afterwards (the target asks
+// after the drop, when a move within the document has changed it), listing COMPOUND_TEXT besides
+// text/plain; it keeps its text before an edit reaches into it, and makes nothing until asked.
+TEST(DragOffer, OffersTheRangeDraggedAndKeepsItsTextBeforeAnEditReachesIntoIt) {
+    const QString text = QStringLiteral("one ") + kMixed + QStringLiteral(" three");
+    const QString dragged = kMixed;
+    const struct Case {
+        const char* what;
+        qsizetype start, length;
+        const char16_t* replacement;
+        bool kept;
+    } cases[] = {
+        {"no edit", 0, 0, u"", false},
+        {"insertion before it", 0, 0, u"zero ", false},
+        {"edit after it", 4 + dragged.size() + 1, 5, u"3", false},
+        {"insertion inside it", 6, 0, u"x", true},
+        {"its move to the end (deleted after the insertion)", text.size(), 0, u"", true},
+    };
+    for (const Case& c : cases) {
+        Offered o(text, 4, dragged.size());
+        const std::unique_ptr<SelectionOffer> drag = o.selection->offerForDrag();
+        EXPECT_EQ(drag->kind(), SelectionOffer::Kind::Drag);
+        EXPECT_EQ(drag->formats(), (QStringList{QStringLiteral("text/plain"),
+                                                QStringLiteral("text/plain;charset=utf-8"),
+                                                QStringLiteral("COMPOUND_TEXT")}));
+        o.selection->setSelection(0, 3);
+        if (c.start == text.size()) {
+            ASSERT_TRUE(o.model.replace(text.size(), 0, dragged)) << c.what;
+            ASSERT_TRUE(o.model.replace(4, dragged.size(), QString())) << c.what;
+        } else if (c.length > 0 || *c.replacement) {
+            ASSERT_TRUE(o.model.replace(c.start, c.length, QString::fromUtf16(c.replacement))) << c.what;
+        }
+        EXPECT_EQ(drag->keptText(), c.kept) << c.what;
+        EXPECT_EQ(drag->bytesMadeTimes(), 0) << c.what << ": the bytes were made before anyone asked";
+        EXPECT_EQ(drag->textToPaste(), dragged) << c.what;
+        EXPECT_EQ(SelectionOffer::ownOfferText(*drag), std::optional<QString>(dragged)) << c.what;
+        EXPECT_EQ(askedBy(*drag, QStringLiteral("text/plain;charset=utf-8"), QMetaType(QMetaType::QByteArray)),
+                  QVariant(dragged.toUtf8()))
+            << c.what;
+    }
+}
+
 // A key typed over a large copied selection, and the closing of its view, keep the copied text by
 // sharing the document's storage: no bytes are made and hardly a unit is copied until another
 // program asks, which then gets the text as it was copied.

@@ -2,7 +2,8 @@
 // program's own transport: several requestors at once, real xclip among them, each get the whole
 // text, also one that takes its parts slowly (longer than a fixed time limit on a part would allow)
 // and one that asks while long work holds the window's thread; a MULTIPLE request whose list is
-// longer than 65,536 atoms gets each form it names, and nothing for a large text as Latin-1.
+// longer than 65,536 atoms gets each form it names, TEXT as COMPOUND_TEXT, and nothing for a large
+// text as Latin-1.
 //
 // The step runs in a copy of this test program on the X platform (this process is offscreen),
 // started by the parent test with the step's name in its environment.
@@ -12,6 +13,7 @@
 #include "XRequestor.h"
 #include "XStep.h"
 
+#include "clipboard/ui/XlibCompoundText.h"
 #include "editor/TextModel.h"
 #include "editor/ui/QuimbrelTextView.h"
 #include "editor/ui/SelectionOffer.h"
@@ -171,8 +173,9 @@ void severalRequestors() {
 }
 
 // A MULTIPLE request whose list holds more than 65,536 atoms before the forms it asks for: each
-// form is answered as it is named wherever it stands (the UTF-8 bytes; Latin-1 for a small text,
-// nothing for a large one), and every pair that names no form is refused.
+// form is answered as it is named wherever it stands (the UTF-8 bytes; COMPOUND_TEXT for TEXT, as
+// Xlib reads it; Latin-1 for a small text, nothing for a large one), and every pair that names no
+// form is refused.
 void longMultipleLists() {
     const QString large = linesOf(qsizetype(2) << 20);
     const QString small = QStringLiteral(u"small text, é and 日本");
@@ -186,7 +189,8 @@ void longMultipleLists() {
         QTest::keyClick(view.get(), Qt::Key_C, Qt::ControlModifier);
         const bool isLarge = text.size() >= (1 << 20);
         std::vector<std::optional<QByteArray>> got;
-        std::vector<xcb_atom_t> written;
+        std::vector<xcb_atom_t> written, types;
+        xcb_atom_t compoundText = XCB_ATOM_NONE;
         bool answered = false;
         runAtOnce({[&] {
             Requestor requestor;
@@ -217,10 +221,13 @@ void longMultipleLists() {
             if (!back || back->second.size() != qsizetype(pairs.size() * 4)) return;
             const auto* words = reinterpret_cast<const uint32_t*>(back->second.constData());
             written.assign(words, words + pairs.size());
-            for (int i = 0; i < 4; ++i)
+            compoundText = requestor.atom("COMPOUND_TEXT");
+            for (int i = 0; i < 4; ++i) {
+                types.push_back(requestor.typeOf(into[std::size_t(i)]));
                 got.push_back(written[2 * (kLeading + i) + 1] == XCB_ATOM_NONE
                                   ? std::nullopt
                                   : requestor.read(into[std::size_t(i)], deadline));
+            }
         }});
         ASSERT_TRUE(answered) << "the MULTIPLE request went unanswered";
         ASSERT_EQ(got.size(), 4u) << "the list written back is not the one asked";
@@ -229,19 +236,23 @@ void longMultipleLists() {
         const QByteArray latin1 = text.toLatin1();
         if (isLarge) {
             EXPECT_FALSE(got[0]) << "STRING of a large text: " << got[0]->size() << " bytes";
-            EXPECT_FALSE(got[2]) << "TEXT of a large text: " << got[2]->size() << " bytes";
+            // ASCII alone: its COMPOUND_TEXT is its bytes.
+            EXPECT_TRUE(sameText(got[2], latin1)) << "TEXT of a large text";
         } else {
             EXPECT_TRUE(sameText(got[0], latin1)) << "STRING";
-            EXPECT_TRUE(sameText(got[2], latin1)) << "TEXT";
+            ASSERT_TRUE(got[2]) << "TEXT";
+            EXPECT_EQ(XlibCompoundText::read(*got[2]), std::optional<QString>(text)) << "TEXT";
         }
+        EXPECT_EQ(types[2], compoundText) << "TEXT is not sent as the type it is";
         EXPECT_TRUE(sameText(got[1], text.toUtf8())) << "UTF8_STRING";
         EXPECT_TRUE(got[3] && got[3]->size() >= 4 * 4) << "TARGETS";
     }
 }
 
 // The same under an address-space limit that a Latin-1 conversion of the copied text would pass
-// (its UTF-8 bytes fit, beside the stacks of the threads): the Latin-1 forms after the long list
-// get nothing, the UTF-8 form is announced in parts, and the program lives.
+// (its UTF-8 bytes fit, beside the stacks of the threads, but not its COMPOUND_TEXT besides): the
+// Latin-1 forms and TEXT after the long list get nothing, the UTF-8 form is announced in parts,
+// and the program lives.
 void longMultipleListUnderALimit() {
     constexpr qsizetype kUnits = qsizetype(48) << 20;
     const QString text = linesOf(kUnits);

@@ -49,20 +49,35 @@ constexpr int kIdleLimitMs = 30000;
 struct Atoms {
     explicit Atoms(xcb_connection_t* c)
         : Atoms(XAtoms::atoms(c, {"CLIPBOARD", "TARGETS", "MULTIPLE", "TIMESTAMP", "INCR", "UTF8_STRING",
-                                  "TEXT", "text/plain", "text/plain;charset=utf-8", "CLIPBOARD_MANAGER",
-                                  "SAVE_TARGETS", "_TOVAREL_SAVE_TARGETS"})) {}
+                                  "TEXT", "text/plain", "text/plain;charset=utf-8", "COMPOUND_TEXT",
+                                  "CLIPBOARD_MANAGER", "SAVE_TARGETS", "_TOVAREL_SAVE_TARGETS"})) {}
     explicit Atoms(const std::vector<xcb_atom_t>& a)
         : clipboard(a[0]), targets(a[1]), multiple(a[2]), timestamp(a[3]), incr(a[4]), utf8(a[5]), text(a[6]),
-          plain(a[7]), plainUtf8(a[8]), manager(a[9]), saveTargets(a[10]), saved(a[11]) {}
-    xcb_atom_t clipboard, targets, multiple, timestamp, incr, utf8, text, plain, plainUtf8;
+          plain(a[7]), plainUtf8(a[8]), compoundText(a[9]), manager(a[10]), saveTargets(a[11]), saved(a[12]) {}
+    xcb_atom_t clipboard, targets, multiple, timestamp, incr, utf8, text, plain, plainUtf8, compoundText;
     // The clipboard manager's selection, the form that asks it to save the clipboard, and the
     // property its answer names.
     xcb_atom_t manager, saveTargets, saved;
-    // The form a target asks for, none for a target that is no text.
-    std::optional<Form> formOf(xcb_atom_t a) const {
+    // The forms a target may be answered in, the first had in the order of answer() going; none
+    // for a target that is no text.
+    Forms formsOf(xcb_atom_t a) const {
         if (a == utf8 || a == plain || a == plainUtf8) return Form::Utf8;
-        if (a == XCB_ATOM_STRING || a == text) return Form::Latin1;
-        return std::nullopt;
+        if (a == XCB_ATOM_STRING) return Form::Latin1;
+        if (a == compoundText) return Form::CompoundText;
+        if (a == text) return Form::CompoundText | Form::Latin1;
+        return {};
+    }
+    // The type a form is sent as, for a request of `target`.
+    xcb_atom_t typeOf(Form form, xcb_atom_t target) const {
+        switch (form) {
+        case Form::Utf8:
+            return target;
+        case Form::Latin1:
+            return XCB_ATOM_STRING;
+        case Form::CompoundText:
+            return compoundText;
+        }
+        return target;
     }
 };
 
@@ -94,8 +109,8 @@ class Transport final : public QObject, public QAbstractNativeEventFilter {
 public:
     static Transport* instance;
 
-    Transport(xcb_connection_t* own, xcb_atom_t clipboard, xcb_atom_t timestamp)
-        : own_(own), atoms_(own), clipboard_(clipboard), timestamp_(timestamp),
+    Transport(xcb_connection_t* own, xcb_atom_t clipboard, xcb_atom_t timestamp, xcb_atom_t dragSelection)
+        : own_(own), atoms_(own), clipboard_(clipboard), timestamp_(timestamp), dragSelection_(dragSelection),
           wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
         const uint32_t maxRequest = xcb_get_maximum_request_length(own_);
         mostPerRequest_ = qsizetype(maxRequest) * 4 - 64;
@@ -117,18 +132,26 @@ public:
         const auto* event = static_cast<const xcb_generic_event_t*>(message);
         if ((event->response_type & 0x7f) != XCB_SELECTION_REQUEST) return false;
         const auto* request = reinterpret_cast<const xcb_selection_request_event_t*>(event);
-        QClipboard::Mode mode;
-        if (request->selection == XCB_ATOM_PRIMARY)
-            mode = QClipboard::Selection;
-        else if (request->selection == clipboard_)
-            mode = QClipboard::Clipboard;
-        else
-            return false;
         // Qt knows the time it took the selection at.
         if (request->target == timestamp_) return false;
-        QClipboard* clipboard = QGuiApplication::clipboard();
-        if (!holdsOffer(clipboard, mode)) return false;
-        auto* data = const_cast<QMimeData*>(clipboard->mimeData(mode));
+        QMimeData* data = nullptr;
+        if (request->selection == dragSelection_) {
+            // Qt owns the drag's selection from the first drag on and keeps it: a request is the
+            // target's of the last drag, which may have ended (it asks after the drop).
+            if (!drag_) return false;
+            data = drag_.data();
+        } else {
+            QClipboard::Mode mode;
+            if (request->selection == XCB_ATOM_PRIMARY)
+                mode = QClipboard::Selection;
+            else if (request->selection == clipboard_)
+                mode = QClipboard::Clipboard;
+            else
+                return false;
+            QClipboard* clipboard = QGuiApplication::clipboard();
+            if (!holdsOffer(clipboard, mode)) return false;
+            data = const_cast<QMimeData*>(clipboard->mimeData(mode));
+        }
         const quint64 id = ++lastId_;
         offers_[id] = data;
         {
@@ -139,6 +162,9 @@ public:
         wake();
         return true;
     }
+
+    // The window's thread: see XSelectionOwner::offerDrag.
+    void offerDrag(QMimeData* data) { drag_ = dynamic_cast<Offer*>(data) ? data : nullptr; }
 
     // The window's thread, at the program's end: see XSelectionOwner::finish.
     void finishAtEnd(LongWork::Host& host) {
@@ -172,6 +198,7 @@ public:
         taking_ = false;
         toMake_.clear();
         offers_.clear();
+        drag_.clear();
         if (clipboardOffered && holdsOffer(clipboard, QClipboard::Clipboard))
             clipboard->clear(QClipboard::Clipboard);
         if (primaryOffered && holdsOffer(clipboard, QClipboard::Selection))
@@ -316,7 +343,7 @@ private:
         }
         Forms forms;
         for (const auto& [target, into] : job.pairs)
-            if (const std::optional<Form> form = atoms_.formOf(target)) forms |= *form;
+            forms |= atoms_.formsOf(target);
         // A requestor that goes while its texts are made is forgotten at once; one that went already
         // is forgotten now.
         if (!watch(request.requestor, true)) {
@@ -407,19 +434,25 @@ private:
         if (target == atoms_.targets) {
             std::vector<xcb_atom_t> forms;
             if (texts.offered)
-                forms = {atoms_.plain, atoms_.utf8, XCB_ATOM_STRING, atoms_.text, atoms_.plainUtf8};
+                forms = {atoms_.plain, atoms_.utf8, XCB_ATOM_STRING, atoms_.text, atoms_.plainUtf8,
+                         atoms_.compoundText};
             forms.insert(forms.end(), {atoms_.targets, atoms_.multiple, atoms_.timestamp});
             writeProperty(window, into, XCB_ATOM_ATOM, 32, forms.data(), forms.size() * 4);
             return true;
         }
         if (inMultiple && target == atoms_.multiple) return false;
-        const std::optional<Form> form = atoms_.formOf(target);
-        if (!form || !texts.offered) return false;
-        const auto bytes = texts.bytes.find(*form);
-        if (bytes == texts.bytes.end()) return false;
-        // Latin-1 goes as STRING, whichever name it was asked by.
-        send(window, into, *form == Form::Latin1 ? xcb_atom_t(XCB_ATOM_STRING) : target, bytes->second);
-        return true;
+        const Forms forms = atoms_.formsOf(target);
+        if (!forms || !texts.offered) return false;
+        // The first form had of those the target may be answered in, sent as the type it is (the
+        // type the requestor learns), whichever name it was asked by.
+        for (const Form form : {Form::Utf8, Form::CompoundText, Form::Latin1}) {
+            if (!forms.testFlag(form)) continue;
+            const auto bytes = texts.bytes.find(form);
+            if (bytes == texts.bytes.end()) continue;
+            send(window, into, atoms_.typeOf(form, target), bytes->second);
+            return true;
+        }
+        return false;
     }
 
     void send(xcb_window_t window, xcb_atom_t property, xcb_atom_t type, const QByteArray& data) {
@@ -603,7 +636,8 @@ private:
 
     xcb_connection_t* own_;
     const Atoms atoms_;
-    const xcb_atom_t clipboard_, timestamp_; // as Qt's connection knows them (the same atoms)
+    // As Qt's connection knows them (the same atoms).
+    const xcb_atom_t clipboard_, timestamp_, dragSelection_;
     const int wake_;
     qsizetype mostPerRequest_ = 0;
     QThread* thread_ = nullptr;
@@ -617,6 +651,7 @@ private:
     };
     quint64 lastId_ = 0;
     std::map<quint64, QPointer<QMimeData>> offers_;
+    QPointer<QMimeData> drag_; // the data of the program's last drag while it lives
     bool finishing_ = false;
     std::vector<ToMake> toMake_;
 
@@ -654,11 +689,16 @@ void start() {
             return false;
         }
         // Lives as long as the program: its thread ends with the process.
-        const std::vector<xcb_atom_t> atoms = XAtoms::atoms(qt, {"CLIPBOARD", "TIMESTAMP"});
-        Transport::instance = new Transport(own, atoms[0], atoms[1]);
+        const std::vector<xcb_atom_t> atoms = XAtoms::atoms(qt, {"CLIPBOARD", "TIMESTAMP", "XdndSelection"});
+        Transport::instance = new Transport(own, atoms[0], atoms[1], atoms[2]);
         return true;
     }();
     static_cast<void>(started);
+}
+
+void offerDrag(QMimeData* data) {
+    if (dynamic_cast<Offer*>(data)) start();
+    if (Transport::instance && Transport::instance->alive()) Transport::instance->offerDrag(data);
 }
 
 void finish(LongWork::Host& host) {

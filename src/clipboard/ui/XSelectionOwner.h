@@ -1,5 +1,5 @@
-// Other X programs' requests for the program's PRIMARY selection and clipboard, answered by the
-// program's own transport rather than Qt's.
+// Other X programs' requests for the program's PRIMARY selection, clipboard and drag
+// (XdndSelection), answered by the program's own transport rather than Qt's.
 //
 // Qt answers a request on the window's thread, sends a large text in parts with a fixed time limit
 // on each part and its own part size, and needs the window's thread to hear that a part was taken:
@@ -8,6 +8,11 @@
 // work when large); an X connection and a thread of the program's own then send it, in parts where
 // it is large, to each requestor at its own pace, several at once, and give a requestor up only
 // when it has taken nothing for a while, or at once when it has gone (its window's end is watched).
+//
+// Qt's drag source is worse still: it writes a drag's whole text in one request, which the X
+// server refuses above its limit (16 MiB on a usual server), and Qt then ends the program. So the
+// requests for the program's own drag are taken from Qt too, those that the drag's target makes
+// while the drag passes over it (a Qt text field asks for the text there) and those after its drop.
 //
 // At the program's end the transport keeps the offers' promise: a clipboard manager is handed the
 // copied text by the transport itself, and the transfers in progress finish, or end so that their
@@ -19,6 +24,8 @@
 
 #include <map>
 
+class QMimeData;
+
 namespace LongWork {
 class Host;
 }
@@ -26,9 +33,12 @@ class Host;
 namespace XSelectionOwner {
 
 // A form of text the offer answers in, whatever the name a requestor asks it by.
+// TEXT, whose encoding ICCCM leaves to the owner, is answered as COMPOUND_TEXT, which holds every
+// text, and as STRING only where no COMPOUND_TEXT can be had.
 enum class Form {
-    Utf8 = 0x1,   // UTF8_STRING, text/plain, text/plain;charset=utf-8
-    Latin1 = 0x2, // STRING, TEXT (sent as STRING)
+    Utf8 = 0x1,         // UTF8_STRING, text/plain, text/plain;charset=utf-8
+    Latin1 = 0x2,       // STRING (TEXT, sent as STRING, when there is no COMPOUND_TEXT)
+    CompoundText = 0x4, // COMPOUND_TEXT, TEXT (sent as COMPOUND_TEXT)
 };
 Q_DECLARE_FLAGS(Forms, Form)
 
@@ -53,6 +63,15 @@ public:
 // From now on, where the program runs on X, answers the requests for a selection that holds an
 // Offer; elsewhere, or when no connection of its own can be had, Qt answers them.
 void start();
+
+// The data of a drag of the program, about to start. Data that is also an Offer: from now on, while
+// it lives and until another drag's replaces it, the requests for the drag's selection are
+// answered from it as the clipboard's are (in parts when large, the text made once within the
+// memory bound), during the drag and after its drop, until the target has taken the text. Its type
+// list is Qt's, written from the data's formats() as the drag starts; TIMESTAMP is left to Qt.
+// Without the transport, Qt answers. Every drag of the program names its data here as it starts:
+// other data (a list's rows) is Qt's to answer, and no longer the last offer's.
+void offerDrag(QMimeData* data);
 
 // At the program's end, on the window's thread once its windows are gone. Where the clipboard
 // holds an Offer and a clipboard manager runs, the manager is asked to save the clipboard

@@ -1,4 +1,4 @@
-// COMPOUND_TEXT's characters read by Xlib.
+// COMPOUND_TEXT's characters read and written by Xlib.
 #include "clipboard/ui/XlibCompoundText.h"
 
 #include "clipboard/PastedText.h"
@@ -8,8 +8,12 @@
 #include <QByteArray>
 
 #include <clocale>
+#include <cstring>
+#include <memory>
 #include <mutex>
+#include <new>
 #include <string>
+#include <vector>
 
 // Xlib's header defines names (None, Bool, Status) that clash with Qt's: it comes last.
 #include <X11/Xlib.h>
@@ -71,6 +75,39 @@ std::optional<QString> read(QByteArrayView stretch) {
     }
     if (list) XFreeStringList(list);
     return text;
+}
+
+std::optional<QByteArray> write(QByteArrayView utf8) {
+    // Xlib takes a list of texts each ended by a NUL, and writes a NUL between them.
+    QByteArray texts(utf8.data(), utf8.size());
+    std::vector<char*> list;
+    for (char* at = texts.data();; ++at) {
+        list.push_back(at);
+        at = static_cast<char*>(std::memchr(at, '\0', std::size_t(texts.data() + texts.size() - at)));
+        if (!at) break;
+    }
+    const std::lock_guard<std::mutex> turn(g_turn);
+    Display* const x = display();
+    if (!x) return std::nullopt;
+    XTextProperty property{};
+    // Above Success, how many characters it could not convert (it leaves them out); below, a
+    // failure.
+    const int unconverted =
+        Xutf8TextListToTextProperty(x, list.data(), int(list.size()), XCompoundTextStyle, &property);
+    if (unconverted == XNoMemory) throw std::bad_alloc();
+    const std::unique_ptr<unsigned char, int (*)(void*)> owned(property.value, XFree);
+    if (unconverted < Success || !property.value) return std::nullopt;
+    const auto* value = reinterpret_cast<const char*>(property.value);
+    const auto size = qsizetype(property.nitems);
+    // Xlib designates a set only where it is needed, and leaves the last one in place: where it
+    // designated any, both halves go back to where the next text begins.
+    static constexpr char kInitialState[] = "\x1b(B\x1b-A";
+    const bool designated = std::memchr(value, '\x1b', std::size_t(size)) != nullptr;
+    QByteArray written;
+    written.reserve(size + (designated ? qsizetype(sizeof kInitialState - 1) : 0));
+    written.append(value, size);
+    if (designated) written.append(kInitialState, qsizetype(sizeof kInitialState - 1));
+    return written;
 }
 
 } // namespace XlibCompoundText

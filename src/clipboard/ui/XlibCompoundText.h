@@ -1,7 +1,9 @@
-// COMPOUND_TEXT's characters read by Xlib's own conversion (Xutf8TextPropertyToTextList), which
-// wrote most such texts: its tables are the ones other X programs' texts were made with.
+// COMPOUND_TEXT's characters read and written by Xlib's own conversions
+// (Xutf8TextPropertyToTextList, Xutf8TextListToTextProperty), which wrote most such texts: their
+// tables are the ones other X programs' texts were made with and are read by.
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 
@@ -16,5 +18,14 @@ namespace XlibCompoundText {
 // character by character. Any thread may call it: the calls take turns on a connection of their
 // own to the display Qt uses.
 std::optional<QString> read(QByteArrayView stretch);
+
+// The COMPOUND_TEXT that Xlib writes for `utf8` (well-formed UTF-8), each U+0000 in it kept as the
+// separator of a list's texts, as a property of several texts holds it. It ends in the state it
+// began in (ASCII in GL, Latin-1's right half in GR), the designations that Xlib left added where
+// needed, so that the COMPOUND_TEXT of the text after it may follow as it is. What Xlib cannot
+// convert it leaves out, as it always does. Nullopt when Xlib cannot write in the locale or there
+// is no X display to ask; throws std::bad_alloc when its memory ran out. Any thread may call it:
+// the calls take turns with read()'s.
+std::optional<QByteArray> write(QByteArrayView utf8);
 
 } // namespace XlibCompoundText

@@ -1,6 +1,7 @@
 // The list of formatting rows with its row drag text, reordering and drops.
 #include "controls/ui/ListBoxQB.h"
 
+#include "clipboard/ui/XSelectionOwner.h"
 #include "controls/ListRows.h"
 #include "controls/RowDragText.h"
 #include "controls/RowListColumns.h"
@@ -54,6 +55,7 @@ void ListBoxQB::startDrag(Qt::DropActions supportedActions) {
     // the drop on this list.
     auto* drag = new QDrag(this);
     drag->setMimeData(dragItem);
+    XSelectionOwner::offerDrag(dragItem);
     drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
 }
 

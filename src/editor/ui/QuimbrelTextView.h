@@ -241,6 +241,9 @@ private:
     // Another program's drag, as every drop target takes one (ForeignDrop::handle); false for a
     // drag of the program's own.
     bool anotherProgramsDrag(QEvent* event);
+    // The memory alert of a drag whose text could not be made for another program: shown once the
+    // drag has ended (its target may ask while it runs).
+    void alertDragTooLarge();
     // Repaints the rows from the one holding `from` to the one holding `to` (clamped to the view).
     void updateRows(qsizetype from, qsizetype to);
 
@@ -289,6 +292,8 @@ private:
     bool mousePressed_ = false;
     bool dragPending_ = false; // pressed inside the selection: a drag may start
     QPoint dragStartPos_;
+    bool dragging_ = false;      // a drag of the view's runs
+    bool dragTooLarge_ = false;  // its text could not be made meanwhile
     qsizetype dropCaret_ = -1;
     int editLineRows_ = -1; // rows of the line an in-line edit is changing, before the edit
 };

@@ -1,7 +1,8 @@
-// The offer of the selection to PRIMARY and the clipboard: the selected text, made when asked
-// within the memory available.
+// The offer of the selection to PRIMARY, the clipboard and a drag: the selected text, made when
+// asked within the memory available.
 #include "editor/ui/SelectionOffer.h"
 
+#include "clipboard/ui/XlibCompoundText.h"
 #include "editor/TextBuffer.h"
 #include "editor/TextModel.h"
 #include "editor/ui/TextViewController.h"
@@ -27,6 +28,8 @@ constexpr QLatin1String kPlainText("text/plain");
 // What another program may ask for by name besides text/plain (which Qt also answers as
 // UTF8_STRING): the same UTF-8 bytes.
 constexpr QLatin1String kPlainUtf8("text/plain;charset=utf-8");
+// A drag's own name for the X form (a drag's forms are the atoms of their names).
+constexpr QLatin1String kCompoundText("COMPOUND_TEXT");
 
 bool isTextFormat(const QString& mimeType) {
     return mimeType == kPlainText || mimeType == kPlainUtf8;
@@ -182,6 +185,73 @@ private:
     std::vector<char> lone_;
 };
 
+// COMPOUND_TEXT is written by Xlib a piece of this many units at a time, which its own buffers of
+// a few times the piece's size hold.
+constexpr qsizetype kCompoundPiece = qsizetype(1) << 16;
+
+// Whether Xlib writes the unit as its Latin-1 byte at the start of COMPOUND_TEXT: tab, line feed,
+// and the graphic characters of ASCII and of Latin-1's right half (it leaves the other controls
+// out).
+bool writtenAsLatin1(char16_t c) {
+    return (c >= 0x20 && c < 0x7F) || (c >= 0xA0 && c <= 0xFF) || c == u'\t' || c == u'\n';
+}
+
+// The COMPOUND_TEXT of the text that `each` gives a stretch at a time, as Xlib writes it
+// (XlibCompoundText::write), a piece at a time: a piece that Xlib would write as its Latin-1
+// bytes is written so here, the others by Xlib, each ending where the next begins. Nullopt where
+// Xlib cannot write. What it builds is bounded by the memory available (MemoryBound::check).
+// Reads only the text: may run beside the window's thread while nothing else reads it. Throws
+// LongWork::Cancelled once `cancelled` (when given) is raised.
+template <class Each>
+std::optional<QByteArray> compoundTextOf(qsizetype units, Each&& each, const std::atomic<bool>* cancelled) {
+    QByteArray out;
+    // Each unit is a byte at least: room for that from the start.
+    MemoryBound::check(units);
+    out.reserve(units);
+    // Grows by half at least (and no more than the bound lets it): a text larger than its units
+    // (Japanese, whose characters are two bytes) is not copied over and over as it grows.
+    auto roomFor = [&](qsizetype more) {
+        const qsizetype needed = out.size() + more;
+        if (needed <= out.capacity()) return;
+        const qsizetype grown = std::max(needed, out.size() + out.size() / 2);
+        MemoryBound::check(grown);
+        out.reserve(grown);
+    };
+    std::vector<uchar> scratch;
+    bool written = true;
+    each([&](QStringView stretch) {
+        if (!written) return;
+        for (qsizetype at = 0; at < stretch.size() && written;) {
+            if (cancelled && cancelled->load(std::memory_order_relaxed)) throw LongWork::Cancelled();
+            qsizetype n = std::min(kCompoundPiece, stretch.size() - at);
+            if (at + n < stretch.size() && stretch[at + n - 1].isHighSurrogate()) --n;
+            const QStringView piece = stretch.sliced(at, n);
+            at += n;
+            if (std::all_of(piece.begin(), piece.end(), [](QChar c) { return writtenAsLatin1(c.unicode()); })) {
+                roomFor(piece.size());
+                for (const QChar c : piece)
+                    out.append(char(c.unicode()));
+            } else {
+                bool lone = false;
+                const qint64 size = utf8Size(piece, lone);
+                QByteArray utf8(size, Qt::Uninitialized);
+                writeStretch(piece, lone, utf8.data(), scratch);
+                const std::optional<QByteArray> compound = XlibCompoundText::write(utf8);
+                if (!compound) {
+                    written = false;
+                    return;
+                }
+                roomFor(compound->size());
+                out.append(*compound);
+            }
+            LongWork::keepPainting();
+        }
+    });
+    if (!written) return std::nullopt;
+    out.squeeze();
+    return out;
+}
+
 } // namespace
 
 SelectionOffer::SelectionOffer(std::weak_ptr<const TextViewController> selection, Kind kind)
@@ -189,7 +259,7 @@ SelectionOffer::SelectionOffer(std::weak_ptr<const TextViewController> selection
     XSelectionOwner::start();
     if (const std::shared_ptr<const TextViewController> controller = selection_.lock()) {
         connect(&controller->model(), &TextModel::contentsChanged, this, &SelectionOffer::follow);
-        if (kind_ == Kind::Clipboard)
+        if (kind_ != Kind::Primary)
             connect(&controller->model(), &TextModel::aboutToChange, this, &SelectionOffer::beforeChange);
     }
 }
@@ -229,7 +299,7 @@ TextRange SelectionOffer::offered() const {
     if (kept_) return {};
     const std::shared_ptr<const TextViewController> controller = selection_.lock();
     if (!controller) return {};
-    if (kind_ == Kind::Clipboard) return remembered_;
+    if (kind_ != Kind::Primary) return remembered_;
     const TextRange selected = controller->selectedRange();
     return selected.length > 0 ? selected : remembered_;
 }
@@ -269,28 +339,30 @@ void SelectionOffer::beforeChange(qsizetype position, qsizetype removed) {
 }
 
 void SelectionOffer::keepText() {
-    if (kind_ != Kind::Clipboard || kept_ || held_) return;
+    if (kind_ == Kind::Primary || kept_ || held_) return;
     const std::shared_ptr<const TextViewController> controller = selection_.lock();
     const TextRange range = offered();
     if (controller && range.length > 0) {
         keptText_ = controller->model().keep(range.start, range.length);
         // Bytes made already are of this very text: they stay.
-        if (!(haveBytes_ && bytesRange_ == range && bytesEdits_ == edits_)) {
-            bytes_.clear();
-            haveBytes_ = false;
+        for (Made* made : {&utf8_, &compoundText_}) {
+            if (!current(*made)) *made = Made{};
         }
     }
     kept_ = true;
     remembered_ = {};
 }
 
+bool SelectionOffer::current(const Made& made) const {
+    // A text kept or held no longer changes.
+    return made.have && (held_ || kept_ || (made.range == offered() && made.edits == edits_));
+}
+
 QByteArray SelectionOffer::utf8Bytes() const {
     const TextRange range = offered();
-    const bool live = !held_ && !kept_;
     if (unitsOffered() == 0) return {};
-    if (haveBytes_ && (!live || (bytesRange_ == range && bytesEdits_ == edits_))) return bytes_;
-    bytes_.clear(); // made again: what was made before goes first
-    haveBytes_ = false;
+    if (current(utf8_)) return utf8_.bytes;
+    utf8_ = Made{}; // made again: what was made before goes first
     const std::shared_ptr<const TextViewController> controller = selection_.lock();
     QByteArray bytes;
     madeAsWorkWhenLarge(unitsOffered(), longWorkHost(), [&] {
@@ -305,10 +377,33 @@ QByteArray SelectionOffer::utf8Bytes() const {
     });
     ++bytesMadeTimes_;
     bytesMade_ += bytes.size();
-    bytes_ = bytes;
-    bytesRange_ = range;
-    bytesEdits_ = edits_;
-    haveBytes_ = true;
+    utf8_ = Made{bytes, range, edits_, true};
+    return bytes;
+}
+
+std::optional<QByteArray> SelectionOffer::compoundTextBytes() const {
+    const TextRange range = offered();
+    const qsizetype units = unitsOffered();
+    if (units == 0) return QByteArray();
+    if (current(compoundText_)) return compoundText_.bytes;
+    compoundText_ = Made{};
+    const std::shared_ptr<const TextViewController> controller = selection_.lock();
+    std::optional<QByteArray> bytes;
+    madeAsWorkWhenLarge(units, longWorkHost(), [&] {
+        // Each unit is a byte at least.
+        MemoryBound::ensureAvailable(units);
+        const std::atomic<bool>* cancelled = LongWork::cancelFlag();
+        auto each = [&](const auto& stretch) {
+            if (held_)
+                forEachStretch(QStringView(*held_), stretch);
+            else if (kept_)
+                forEachStretch(*keptText_, stretch);
+            else
+                forEachStretch(controller->model(), range, stretch);
+        };
+        LongWork::besidePainting([&] { bytes = compoundTextOf(units, each, cancelled); });
+    });
+    if (bytes) compoundText_ = Made{*bytes, range, edits_, true};
     return bytes;
 }
 
@@ -365,8 +460,20 @@ XSelectionOwner::Texts SelectionOffer::textsFor(XSelectionOwner::Forms forms) {
             texts.bytes[XSelectionOwner::Form::Utf8] = utf8Bytes();
         } catch (const std::bad_alloc&) {
             // That form gets nothing; the program and its documents go on.
+            if (whenTooLarge_) std::exchange(whenTooLarge_, {})();
         } catch (const LongWork::Cancelled&) {
             // The user ended the making: the requestor is refused.
+            return texts;
+        }
+    }
+    if (forms.testFlag(XSelectionOwner::Form::CompoundText)) {
+        try {
+            const MemoryBound::Scope bound;
+            if (std::optional<QByteArray> bytes = compoundTextBytes())
+                texts.bytes[XSelectionOwner::Form::CompoundText] = *std::move(bytes);
+        } catch (const std::bad_alloc&) {
+            if (whenTooLarge_) std::exchange(whenTooLarge_, {})();
+        } catch (const LongWork::Cancelled&) {
             return texts;
         }
     }
@@ -382,15 +489,17 @@ XSelectionOwner::Texts SelectionOffer::textsFor(XSelectionOwner::Forms forms) {
 }
 
 QStringList SelectionOffer::formats() const {
-    return offersText() ? QStringList{kPlainText, kPlainUtf8} : QStringList{};
+    if (!offersText()) return {};
+    if (kind_ == Kind::Drag) return {kPlainText, kPlainUtf8, kCompoundText};
+    return {kPlainText, kPlainUtf8};
 }
 
 bool SelectionOffer::hasFormat(const QString& mimeType) const {
-    return isTextFormat(mimeType) && offersText();
+    return (isTextFormat(mimeType) || (kind_ == Kind::Drag && mimeType == kCompoundText)) && offersText();
 }
 
 QVariant SelectionOffer::retrieveData(const QString& mimeType, QMetaType type) const {
-    if (!isTextFormat(mimeType) || !offersText()) return {};
+    if (!hasFormat(mimeType)) return {};
     // Long work may be rewriting the text right now (the window system asks from inside the work's
     // pumps): whoever asks then gets nothing rather than half a text.
     if (LongWork::busy()) return {};
@@ -406,6 +515,7 @@ QVariant SelectionOffer::retrieveData(const QString& mimeType, QMetaType type) c
         // Qt answers another program itself only where the program's own transport cannot: a large
         // text gets nothing, as Qt would convert it on the window's thread for a Latin-1 request.
         if (unitsOffered() >= kLargeOffer) return {};
+        if (mimeType == kCompoundText) return QVariant(compoundTextBytes().value_or(QByteArray()));
         return QVariant(utf8Bytes());
     } catch (const std::bad_alloc&) {
         // Whoever asked gets nothing; the program and its documents go on.

@@ -1,12 +1,12 @@
-// What the text view offers as X11's PRIMARY selection and as the clipboard: the selected text is
-// made only when someone asks for it (another program pasting, a middle click), so that selecting
-// and copying cost nothing however much is selected.
+// What the text view offers as X11's PRIMARY selection, as the clipboard and as a drag's data: the
+// selected text is made only when someone asks for it (another program pasting or taking a drop, a
+// middle click), so that selecting, copying and dragging cost nothing however much is selected.
 //
-// Another program gets UTF-8 bytes, made once per offer by the program's own writer within the
-// memory bound, as long work when large, and sent by the program's own transport
-// (XSelectionOwner): Qt converts no text for it. A paste inside the program reads the document
-// itself (textToPaste). The copied text is kept, before an edit reaches into it or its view goes,
-// by sharing the document's storage: nothing is made then.
+// Another program gets UTF-8 bytes (or COMPOUND_TEXT, as Xlib writes it), made once per offer
+// within the memory bound, as long work when large, and sent by the program's own transport
+// (XSelectionOwner): Qt converts no text for it. A paste or a drop inside the program reads the
+// document itself (textToPaste). The copied or dragged text is kept, before an edit reaches into
+// it or its view goes, by sharing the document's storage: nothing is made then.
 #pragma once
 
 #include "clipboard/ui/XSelectionOwner.h"
@@ -32,8 +32,11 @@ class SelectionOffer : public QMimeData, public XSelectionOwner::Offer {
 
 public:
     // PRIMARY follows the view's selection; the clipboard holds the range that was copied, and
-    // keeps its text when an edit is about to reach into it or the view goes.
-    enum class Kind { Primary, Clipboard };
+    // keeps its text when an edit is about to reach into it or the view goes; a drag holds the
+    // range dragged as the clipboard does (its target asks after the drop, when a move within the
+    // document may have changed it), and lists COMPOUND_TEXT among its forms, as a drag's forms
+    // are its type list.
+    enum class Kind { Primary, Clipboard, Drag };
 
     // Offers what `selection` selects in its text while the controller lives; the clipboard that
     // holds the offer may keep it longer, answering nothing from then on (PRIMARY) or the text it
@@ -48,11 +51,12 @@ public:
 
     // PRIMARY: the selection the user made last, answered while the view's own selection is
     // collapsed (a click leaves PRIMARY as it was), until an edit reaches into it. The clipboard:
-    // the range copied.
+    // the range copied; a drag: the range dragged.
     void remember(TextRange range);
 
     // What the offer answers now from the document: the view's selection, else the one remembered
-    // (PRIMARY), or the range copied; nothing once the controller is gone or the text was kept.
+    // (PRIMARY), or the range copied or dragged; nothing once the controller is gone or the text
+    // was kept.
     TextRange offered() const;
     // How many units of text the offer has made as text for those inside the program who asked.
     qsizetype unitsMade() const { return unitsMade_; }
@@ -79,13 +83,18 @@ public:
     // reader (ClipboardText::OwnOfferReader).
     static std::optional<QString> ownOfferText(const QMimeData& data);
 
-    // The clipboard's text is kept now, if it was not yet: its document is about to change inside
-    // it, or to go. The document's storage is shared, so that this costs a little per chunk of it.
+    // Called once, on the window's thread, when a text for another program first could not be made
+    // within the memory available (that program gets nothing): a drag's user learns it so.
+    void setWhenTooLarge(std::function<void()> told) { whenTooLarge_ = std::move(told); }
+
+    // The clipboard's (or a drag's) text is kept now, if it was not yet: its document is about to
+    // change inside it, or to go. The document's storage is shared, so that this costs a little per
+    // chunk of it.
     void keepText();
 
-    // For another program, on the window's thread while no long work runs: the UTF-8 bytes (made
-    // once per offer), and Latin-1 for a small text (a large one gets nothing: it may hold much
-    // that Latin-1 cannot).
+    // For another program, on the window's thread while no long work runs: the UTF-8 bytes and the
+    // COMPOUND_TEXT (each made once per offer, within the memory bound), and Latin-1 for a small
+    // text (a large one gets nothing: it may hold much that Latin-1 cannot).
     XSelectionOwner::Texts textsFor(XSelectionOwner::Forms forms) override;
 
     QStringList formats() const override;
@@ -94,8 +103,8 @@ public:
 protected:
     // text/plain and its UTF-8 forms: for the program's own widgets (a string asked) the text; as
     // bytes (Qt answering another program where the program's own transport cannot) the UTF-8
-    // bytes of a small text only, which Qt may convert on the window's thread; nothing when it
-    // cannot be had within the memory bound.
+    // bytes of a small text only, which Qt may convert on the window's thread, and so for a drag's
+    // COMPOUND_TEXT; nothing when it cannot be had within the memory bound.
     QVariant retrieveData(const QString& mimeType, QMetaType type) const override;
 
 private:
@@ -104,19 +113,28 @@ private:
     // into it (PRIMARY); the copied range moves with an edit before it (the clipboard).
     void follow(qsizetype position, qsizetype removed, qsizetype added);
     void beforeChange(qsizetype position, qsizetype removed);
+    // The bytes of a form made last, and which text they are of: the range, and the document's
+    // edits then.
+    struct Made {
+        QByteArray bytes;
+        TextRange range;
+        quint64 edits = 0;
+        bool have = false;
+    };
+    // Whether `made` holds the bytes of the text offered now.
+    bool current(const Made& made) const;
     // The UTF-8 bytes of the offered text, made now unless made already for this text. Throws
     // std::bad_alloc when they pass the memory available. A large text is made as long work.
     QByteArray utf8Bytes() const;
+    // The same for COMPOUND_TEXT, as Xlib writes it; nullopt where Xlib cannot write it.
+    std::optional<QByteArray> compoundTextBytes() const;
     LongWork::Host& longWorkHost() const;
 
     std::weak_ptr<const TextViewController> selection_;
     Kind kind_;
     TextRange remembered_;
-    // The bytes made last, and which text they are of: the range, and the document's edits then.
-    mutable QByteArray bytes_;
-    mutable TextRange bytesRange_;
-    mutable quint64 bytesEdits_ = 0;
-    mutable bool haveBytes_ = false;
+    mutable Made utf8_, compoundText_;
+    std::function<void()> whenTooLarge_;
     // The clipboard's text kept, sharing the document's storage.
     std::shared_ptr<const KeptText> keptText_;
     // The text offered when no document holds it.

@@ -79,6 +79,12 @@ void TextViewController::selectionToClipboard() {
     QGuiApplication::clipboard()->setMimeData(offer.release(), QClipboard::Clipboard);
 }
 
+std::unique_ptr<SelectionOffer> TextViewController::offerForDrag() const {
+    auto offer = std::make_unique<SelectionOffer>(self_, SelectionOffer::Kind::Drag);
+    offer->remember(selectedRange());
+    return offer;
+}
+
 TextViewController::~TextViewController() {
     if (clipboard_) clipboard_->keepText();
 }

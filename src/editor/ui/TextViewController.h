@@ -78,6 +78,9 @@ public:
     // Copy: offers the selection as the clipboard, the same way, without making its text. The
     // offer keeps the text before an edit reaches into it or the controller goes.
     void selectionToClipboard();
+    // The data of a drag of the selection: an offer of its range, made the same way; it keeps the
+    // text before an edit reaches into it, and answers nothing once the controller is gone.
+    std::unique_ptr<SelectionOffer> offerForDrag() const;
     LongWork::Host& longWorkHost() const { return view_.longWorkHost(); }
     // The next vertical move starts from the caret's own x.
     void forgetGoal() { goalX_ = -1.0; }

@@ -17,6 +17,7 @@
 #include <QMimeData>
 
 #include <algorithm>
+#include <new>
 #include <optional>
 #include <utility>
 
@@ -238,7 +239,7 @@ void TextViewEditing::drop(const QString& text, qsizetype at, bool moveFromSelf)
         if (at >= range.start && at <= range.end()) return; // dropped onto itself
         const qint64 memory =
             model_.replaceMemory(at, 0, text.size()) + model_.replaceMemory(range.start, range.length, 0);
-        largeEditWithin(range.length, text.size(), memory, QString(), [&] {
+        largeEditWithin(range.length, text.size(), memory, TextViewLocalized::kDrop(), [&] {
             model_.breakUndoCoalescing();
             model_.beginEditGroup();
             qsizetype inserted = at;
@@ -262,7 +263,23 @@ void TextViewEditing::drop(const QString& text, qsizetype at, bool moveFromSelf)
         });
         return;
     }
-    if (edit(at, 0, text, EditKind::Other)) selection_.setSelection(at, at + text.size());
+    if (edit(at, 0, text, EditKind::Other, TextViewLocalized::kDrop()))
+        selection_.setSelection(at, at + text.size());
+}
+
+std::optional<QString> TextViewEditing::textOfOwnDrag(const QMimeData& data) {
+    try {
+        const MemoryBound::Scope bound;
+        if (std::optional<QString> text = SelectionOffer::ownOfferText(data)) return text;
+        return data.text();
+    } catch (const std::bad_alloc&) {
+        // The alert shows once the drop's handler has returned: the drag still holds the pointer
+        // until then, and an alert's own event loop would hold the drag.
+        LongWork::later(host_.alertParent(), [sink = &host_.alertSink(), parent = host_.alertParent()] {
+            Other::ShowAlertResultTooLarge(*sink, TextViewLocalized::kDrop(), parent);
+        });
+        return std::nullopt;
+    }
 }
 
 void TextViewEditing::inputMethodText(const QString& commit, int replacementStart, int replacementLength,

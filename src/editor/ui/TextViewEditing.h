@@ -11,8 +11,10 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QEvent;
+class QMimeData;
 class QObject;
 class TextModel;
 class TextViewController;
@@ -103,6 +105,10 @@ public:
     // `positionAt` gives for the point it was dropped at, and selected once it went in (the drop
     // is accepted only then). False for any other event and for a drag of the program's own.
     bool anotherProgramsDrag(QEvent& event, const std::function<qsizetype(QPointF)>& positionAt);
+    // The text of a drag within the program, read from the document it was dragged from (the drag's
+    // data offers its range: nothing was copied as it started); nullopt when the memory available
+    // cannot take it, and the memory alert naming the drop shows once the drop's handler returned.
+    std::optional<QString> textOfOwnDrag(const QMimeData& data);
     // An input method's text: input (a commit, or a composition that changed) replaces the
     // selection first, as typing; the commit then replaces its range around the caret.
     void inputMethodText(const QString& commit, int replacementStart, int replacementLength,

@@ -1,7 +1,12 @@
 // Mouse and input method of the text view: clicks, drags, auto-scroll, drag and drop, composition.
 #include "editor/ui/QuimbrelTextView.h"
 
+#include "clipboard/ui/XSelectionOwner.h"
+#include "editor/ui/SelectionOffer.h"
 #include "editor/ui/TextNavigation.h"
+#include "editor/ui/TextViewLocalized.h"
+#include "shared/MemoryAlert.h"
+#include "text/LongWork.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -9,12 +14,16 @@
 #include <QInputMethod>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScrollBar>
 #include <QStyleHints>
 #include <QTextCharFormat>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -243,18 +252,25 @@ void QuimbrelTextView::wheelEvent(QWheelEvent* e) {
 void QuimbrelTextView::startDrag() {
     const TextRange range = selectedRange();
     if (range.length == 0) return;
-    auto* data = new QMimeData;
-    const QString text = model_->text(range.start, range.length);
-    data->setText(text);
-    // Beside Qt's forms of text/plain (UTF8_STRING, STRING, TEXT), the one GTK's targets ask first
-    // after UTF8_STRING.
-    data->setData(QStringLiteral("text/plain;charset=utf-8"), text.toUtf8());
+    // The drag's data offers the dragged range: nothing is copied or made as the drag starts. A drop
+    // inside the program reads the text from the document. Another program's target is answered by
+    // the program's own transport, in parts when large, the bytes made within the memory bound when
+    // it first asks: Qt's drag would write them in one request, and a request past the X server's
+    // limit ends the program.
+    std::unique_ptr<SelectionOffer> data = controller_.offerForDrag();
+    data->setWhenTooLarge([view = QPointer<QuimbrelTextView>(this)] {
+        LongWork::later(view, [view] { view->alertDragTooLarge(); });
+    });
+    XSelectionOwner::offerDrag(data.get());
     // On the heap, as Qt wants it: another program asks for the text after the drop, when exec()
-    // has returned, and Qt answers from the drag until that program says it is done.
+    // has returned, and is answered from the drag's data until that program says it is done.
     auto* drag = new QDrag(this);
-    drag->setMimeData(data);
+    drag->setMimeData(data.release());
+    dragging_ = true;
     const Qt::DropAction action = drag->exec(editable_ ? Qt::CopyAction | Qt::MoveAction : Qt::CopyAction,
                                              editable_ ? Qt::MoveAction : Qt::CopyAction);
+    dragging_ = false;
+    if (std::exchange(dragTooLarge_, false)) alertDragTooLarge();
     // A move into another document's view takes the text away here (a move inside the view was
     // done by the drop). A drop anywhere else copies: into a field (the find bar's, the find
     // panel's, a sheet's), and into another program's window, whose accepted action is all Qt
@@ -266,6 +282,14 @@ void QuimbrelTextView::startDrag() {
         editable_) {
         if (selectedRange() == range) editing_.deleteSelection();
     }
+}
+
+void QuimbrelTextView::alertDragTooLarge() {
+    if (dragging_) {
+        dragTooLarge_ = true;
+        return;
+    }
+    Other::ShowAlertResultTooLarge(alerts_, TextViewLocalized::kDrop(), window());
 }
 
 Qt::DropAction QuimbrelTextView::dropActionFor(const QDropEvent& e) const {
@@ -337,7 +361,19 @@ void QuimbrelTextView::dropEvent(QDropEvent* e) {
     }
     const qsizetype at = positionAt(e->position());
     const Qt::DropAction action = dropActionFor(*e);
-    editing_.drop(e->mimeData()->text(), at, e->source() == this && action == Qt::MoveAction);
+    const bool move = e->source() == this && action == Qt::MoveAction;
+    // The text is read from the document it was dragged from, unless this is a move onto the
+    // selection itself, which changes nothing.
+    const TextRange selected = selectedRange();
+    const bool ontoItself = move && selected.length > 0 && at >= selected.start && at <= selected.end();
+    if (!ontoItself) {
+        const std::optional<QString> text = editing_.textOfOwnDrag(*e->mimeData());
+        if (!text) {
+            e->ignore();
+            return;
+        }
+        editing_.drop(*text, at, move);
+    }
     e->setDropAction(action);
     e->accept();
     setFocus(Qt::MouseFocusReason);

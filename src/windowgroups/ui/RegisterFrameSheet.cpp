@@ -1,6 +1,7 @@
 // The window-group sheet.
 #include "windowgroups/ui/RegisterFrameSheet.h"
 
+#include "clipboard/ui/XSelectionOwner.h"
 #include "controls/ListRows.h"
 #include "controls/ui/AddRemoveButtons.h"
 #include "document/ui/Shell.h"
@@ -75,6 +76,7 @@ void RegisterFrameList::startDrag(Qt::DropActions) {
     if (row < 0) return;
     auto* drag = new QDrag(this);
     drag->setMimeData(rowDragData(row));
+    XSelectionOwner::offerDrag(drag->mimeData());
     drag->exec(Qt::MoveAction, Qt::MoveAction);
 }
 

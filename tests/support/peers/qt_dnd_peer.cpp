@@ -3,11 +3,15 @@
 //   qt_dnd_peer source FILE  a drag of FILE's text (QMimeData::setText) starts when the window is
 //                            dragged from
 //   qt_dnd_peer target FILE  a drop's text is written to FILE
+//   qt_dnd_peer target FILE field
+//                            the same onto a plain text field (QPlainTextEdit), which reads the
+//                            drag's text at each position of a drag over it, as Qt's text widgets do
 //
 // It prints one line for each thing a test waits for: "window ID" once shown, "over N" for the
-// N-th position of a drag over it, "dropped ACTION BYTES" once a drop's text was written,
-// "formats A,B,…" with the forms a drag offered it, and "finished ACCEPTED" when the target of its
-// own drag said it is done (XdndFinished).
+// N-th position of a drag over it (the field adds "taken" when it read a text there, else
+// "refused"), "left" when a drag left it, "dropped ACTION BYTES" once a drop's
+// text was written, "formats A,B,…" with the forms a drag offered it, and "finished ACCEPTED" when
+// the target of its own drag said it is done (XdndFinished).
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QDrag>
@@ -15,12 +19,14 @@
 #include <QFile>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QWidget>
 
 #include <xcb/xcb.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -51,6 +57,50 @@ public:
 
 private:
     xcb_atom_t finished_;
+};
+
+// Writes a drop's text to `file`; false when it could not.
+bool writeDropped(const QString& file, QDropEvent* e) {
+    const QByteArray bytes = e->mimeData()->text().toUtf8();
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) return false;
+    out.close();
+    say(QByteArray("dropped ") + (e->dropAction() == Qt::MoveAction ? "move " : "copy ") +
+        QByteArray::number(bytes.size()));
+    return true;
+}
+
+// A text field as any Qt program's: QPlainTextEdit asks for the drag's text at each position, to
+// see whether there is any to take.
+class Field : public QPlainTextEdit {
+public:
+    explicit Field(QString file) : file_(std::move(file)) { resize(300, 200); }
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* e) override {
+        say("formats " + e->mimeData()->formats().join(u',').toUtf8());
+        QPlainTextEdit::dragEnterEvent(e);
+    }
+    void dragMoveEvent(QDragMoveEvent* e) override {
+        QPlainTextEdit::dragMoveEvent(e);
+        // Whether it took the text it read.
+        say("over " + QByteArray::number(++positions_) + (e->isAccepted() ? " taken" : " refused"));
+    }
+    void dragLeaveEvent(QDragLeaveEvent* e) override {
+        QPlainTextEdit::dragLeaveEvent(e);
+        say("left");
+    }
+    void dropEvent(QDropEvent* e) override {
+        if (writeDropped(file_, e)) e->acceptProposedAction();
+    }
+    void showEvent(QShowEvent* e) override {
+        QPlainTextEdit::showEvent(e);
+        say("window " + QByteArray::number(winId()));
+    }
+
+private:
+    const QString file_;
+    int positions_ = 0;
 };
 
 class Peer : public QWidget {
@@ -86,13 +136,7 @@ protected:
         say("over " + QByteArray::number(++positions_));
     }
     void dropEvent(QDropEvent* e) override {
-        const QByteArray bytes = e->mimeData()->text().toUtf8();
-        QFile out(file_);
-        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) return;
-        out.close();
-        e->acceptProposedAction();
-        say(QByteArray("dropped ") + (e->dropAction() == Qt::MoveAction ? "move " : "copy ") +
-            QByteArray::number(bytes.size()));
+        if (writeDropped(file_, e)) e->acceptProposedAction();
     }
     void showEvent(QShowEvent*) override { say("window " + QByteArray::number(winId())); }
 
@@ -110,13 +154,19 @@ int main(int argc, char** argv) {
     const QStringList arguments = app.arguments();
     if (arguments.size() < 3 ||
         (arguments[1] != QLatin1String("source") && arguments[1] != QLatin1String("target"))) {
-        std::fputs("usage: qt_dnd_peer source|target FILE\n", stderr);
+        std::fputs("usage: qt_dnd_peer source|target FILE [field]\n", stderr);
         return 2;
     }
     auto* x11 = app.nativeInterface<QNativeInterface::QX11Application>();
     if (!x11) return 2;
     FinishedWatch watch(x11->connection());
     app.installNativeEventFilter(&watch);
+    if (arguments.value(3) == QLatin1String("field")) {
+        Field field(arguments[2]);
+        field.move(700, 100);
+        field.show();
+        return app.exec();
+    }
     Peer peer(arguments[1] == QLatin1String("source"), arguments[2]);
     peer.move(700, 100);
     peer.show();
