@@ -44,8 +44,8 @@ protected:
     void SetUp() override {
         // A throw in these listeners stands for an allocation that failed there, once, when armed.
         QObject::connect(view, &QuimbrelTextView::textDidChange, view, [this] { failHere(); });
-        clipboardListener = QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged,
-                                             [this] { failHere(); });
+        clipboardListener =
+            QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, [this] { failHere(); });
     }
     void TearDown() override { QObject::disconnect(clipboardListener); }
 
@@ -127,7 +127,7 @@ struct Case {
     std::function<QString()> command; // the name the alert gives it
     std::function<void(AppliedOnce&)> prepare;
     std::function<void(AppliedOnce&)> run; // as a user gives it
-    bool ofDocument = true;                 // else of the clipboard
+    bool ofDocument = true;                // else of the clipboard
 };
 
 TEST_F(AppliedOnce, ACommandThatRanOutOfMemoryAfterItsChangeIsAppliedOnceAndSaysSo) {
@@ -213,7 +213,7 @@ TEST_F(AppliedOnce, ACommandThatRanOutOfMemoryAfterItsChangeIsAppliedOnceAndSays
         armed = false;
         MemoryBound::removeCache(cache);
         ASSERT_EQ(failures, 1) << "no failure was made";
-        EXPECT_EQ(escaped, QString());
+        EXPECT_EQ(escaped.toStdString(), "");
         // The view and its window heard of a change of the document all the same.
         EXPECT_EQ(heardAfterFailure > 0, c.ofDocument) << heardAfterFailure;
         // The change made once, the history as one step made: each Undo and Redo finds what it
@@ -221,14 +221,15 @@ TEST_F(AppliedOnce, ACommandThatRanOutOfMemoryAfterItsChangeIsAppliedOnceAndSays
         const QStringList got = history();
         EXPECT_EQ(got.size(), made.size());
         for (qsizetype i = 0; i < std::min(got.size(), made.size()); ++i)
-            EXPECT_TRUE(got[i] == made[i]) << "state " << i << " of the history: " << got[i].size()
-                                           << " units, not " << made[i].size();
+            EXPECT_TRUE(got[i] == made[i])
+                << "state " << i << " of the history: " << got[i].size() << " units, not " << made[i].size();
         QStringList messages;
         for (const Other::AlertRequest& alert : alerts.alerts)
             messages << alert.message;
-        EXPECT_EQ(messages,
-                  QStringList{QStringLiteral("“%1” was carried out, but memory ran out just after its change.")
-                                  .arg(c.command())});
+        EXPECT_EQ(messages.join(u'\n').toStdString(),
+                  QStringLiteral("“%1” was carried out, but memory ran out just after its change.")
+                      .arg(c.command())
+                      .toStdString());
     }
 }
 
