@@ -249,12 +249,12 @@ bool glibLoop() {
     return QAbstractEventDispatcher::instance()->inherits("QEventDispatcherGlib");
 }
 
-// The most looks from the start of a hold to the busy cursor: following the wait, the watchdog
-// wakes as the thread comes out of it (for its bell and for the wait's own files) and looks again
-// when the half second is over; asking, it looks at every question.
-int mostLooksToShow(const BusyCursorWatchdog& watchdog) {
-    return watchdog.followsTheWait() ? 3 : BusyCursorWatchdog::kAwayMs / BusyCursorWatchdog::kAskEveryMs + 2;
-}
+// The most looks from the start of a hold to the busy cursor: the watchdog may still be waking for
+// the thread's way into its last wait, wakes as it comes out (for the wait's own files and for its
+// bell), then looks every tenth of a second until half a second has passed. Asking, it looks at
+// every question, and the answer to the one before the hold may come with the hold's own round. A
+// watchdog that saw the hold late looks more often meanwhile.
+constexpr int kMostLooksToShow = BusyCursorWatchdog::kAwayMs / BusyCursorWatchdog::kLookEveryMs + 3;
 
 // Runs the window thread's event loop for `ms` with nothing else to wake it.
 void idleFor(int ms) {
@@ -355,7 +355,7 @@ void holds() {
             EXPECT_TRUE(!whileHeld.isEmpty() && whileHeld != idle)
                 << "no busy cursor while the thread was held";
             EXPECT_EQ(watchdog.holdsShown(), holdsBefore + 1);
-            EXPECT_LE(hold.looksAtSight - hold.looksAtStart, mostLooksToShow(watchdog))
+            EXPECT_LE(hold.looksAtSight - hold.looksAtStart, kMostLooksToShow)
                 << "the busy cursor came late: the watchdog looked " << hold.looksAtSight - hold.looksAtStart
                 << " times from the start of the hold";
             EXPECT_TRUE(restored) << "the window's own cursor did not come back after the hold";

@@ -99,6 +99,10 @@ struct BusyCursorWatchdog::Shared {
     std::vector<pollfd> filesTold; // the window thread's own copy
     // The watchdog's thread sleeps on them: the window's thread rings when it comes out.
     std::atomic<bool> sleepingWithTheWait{false};
+    // What the watchdog's thread waits for it to do, to be rung then: go into a wait again (to
+    // follow it there), or come back to a loop at all (the end of a hold).
+    enum Awaiting : int { kNothing, kIntoAWait, kBack };
+    std::atomic<int> awaiting{kNothing};
     // The windows show the busy cursor: the window's thread gives them theirs back once it is back.
     std::atomic<bool> cursorsTaken{false};
 
@@ -124,6 +128,12 @@ struct BusyCursorWatchdog::Shared {
         const std::uint64_t one = 1;
         [[maybe_unused]] const ssize_t written = ::write(bell, &one, sizeof one);
     }
+    // Awake, the watchdog reads what the window's thread told again: a ring that came meanwhile
+    // has nothing more to say, and would only wake it once more.
+    void hush() const {
+        std::uint64_t rung = 0;
+        [[maybe_unused]] const ssize_t read = ::read(bell, &rung, sizeof rung);
+    }
 
     // --- On the window's thread ---
 
@@ -134,7 +144,7 @@ struct BusyCursorWatchdog::Shared {
         if (!shared) return previousPoll(fds, count, timeout);
         shared->enterWait(fds, count, timeout);
         const gint ready = previousPoll(fds, count, timeout);
-        shared->leaveWait();
+        shared->leaveWait(ready);
         return ready;
     }
 
@@ -157,21 +167,22 @@ struct BusyCursorWatchdog::Shared {
         // In the wait before it counts as back: the watchdog never takes the time it last left
         // for the start of a hold once it has come back.
         waiting.store(true);
-        cameBack();
+        // A poll that may not wait (the loop's own round, a pump of long work) only passes by.
+        cameBack(timeout != 0);
     }
 
-    void leaveWait() {
+    // Out of the wait: the watchdog, woken by the same files, may have found them read already;
+    // at the end of the wait's time it wakes by itself.
+    void leaveWait(gint ready) {
         leftAt.store(nowNs());
         waiting.store(false);
-        if (sleepingWithTheWait.load()) ring();
+        if (ready != 0 && sleepingWithTheWait.load()) ring();
     }
 
-    void cameBack() {
+    void cameBack(bool intoAWait) {
         answers.fetch_add(1);
-        if (cursorsTaken.exchange(false)) {
-            giveCursorsBack();
-            ring();
-        }
+        if (cursorsTaken.exchange(false)) giveCursorsBack();
+        if (const int what = awaiting.load(); what == kBack || (what == kIntoAWait && intoAWait)) ring();
     }
 
     // Qt sets again, on every window, the cursor it shows now (the one on top of the override
@@ -193,8 +204,8 @@ struct BusyCursorWatchdog::Shared {
         xcb_disconnect(c);
     }
 
-    // Sleeps while the window's thread waits, on what it waits for, and from the moment it comes
-    // out counts half a second until it is back.
+    // Sleeps while the window's thread waits, on what it waits for; from the moment it comes out,
+    // looks every tenth of a second until it is back or half a second has passed.
     void followTheWait(xcb_connection_t* c, xcb_cursor_t busy) {
         std::vector<pollfd> sleepOn{{bell, POLLIN, 0}}; // the bell, then the wait's files
         std::uint64_t filesSeen = ~std::uint64_t(0);
@@ -208,7 +219,7 @@ struct BusyCursorWatchdog::Shared {
                 awaySince = 0;
             }
             if (awaySince == 0 && !waiting.load()) awaySince = leftAt.load();
-            int timeoutMs = -1; // shown: the window's thread rings once it has given the cursors back
+            int timeoutMs = -1; // shown: it rings once it is back and has given the cursors back
             bool withTheWait = false;
             if (!shown && awaySince == 0) {
                 if (const std::uint64_t version = filesVersion.load(); version != filesSeen) {
@@ -231,24 +242,31 @@ struct BusyCursorWatchdog::Shared {
                 }
                 timeoutMs = msUntil(ends);
                 withTheWait = true;
-            } else if (!shown) {
-                if (nowNs() - awaySince >= kAwayNs) {
-                    shown = show(c, busy, seen);
-                    if (!shown) break;
+            } else {
+                if (!shown) {
+                    const std::int64_t due = awaySince + kAwayNs;
+                    if (nowNs() >= due) {
+                        shown = show(c, busy, seen);
+                        if (!shown) break;
+                        continue;
+                    }
+                    timeoutMs = std::min(kLookEveryMs, msUntil(due));
+                }
+                awaiting.store(shown ? kBack : kIntoAWait);
+                if (answers.load() != seen) {
+                    awaiting.store(kNothing);
                     continue;
                 }
-                timeoutMs = msUntil(awaySince + kAwayNs);
             }
             for (pollfd& file : sleepOn)
                 file.revents = 0;
             const int ready = ::poll(sleepOn.data(), withTheWait ? sleepOn.size() : 1, timeoutMs);
             sleepingWithTheWait.store(false);
+            awaiting.store(kNothing);
             ++looks;
             if (ready < 0) continue; // told nothing
-            if (sleepOn[0].revents) {
-                std::uint64_t rung = 0;
-                [[maybe_unused]] const ssize_t read = ::read(bell, &rung, sizeof rung);
-            } else if (withTheWait && answers.load() == seen && waiting.load()) {
+            hush();
+            if (!sleepOn[0].revents && withTheWait && answers.load() == seen && waiting.load()) {
                 // Its time is over or something came for it: the window's thread is out of its
                 // wait, whether or not it could say so. Woken by a file, it is asked besides: a
                 // file that its wait no longer watches would leave it in its wait.
@@ -279,13 +297,18 @@ struct BusyCursorWatchdog::Shared {
                 }
                 dispatcher->wakeUp();
             }
-            sleepOn.revents = 0;
-            ::poll(&sleepOn, 1, shown ? -1 : kAskEveryMs);
-            ++looks;
-            if (sleepOn.revents) {
-                std::uint64_t rung = 0;
-                [[maybe_unused]] const ssize_t read = ::read(bell, &rung, sizeof rung);
+            if (shown) {
+                awaiting.store(kBack);
+                if (answers.load() != seen) {
+                    awaiting.store(kNothing);
+                    continue;
+                }
             }
+            sleepOn.revents = 0;
+            ::poll(&sleepOn, 1, shown ? -1 : kLookEveryMs);
+            awaiting.store(kNothing);
+            ++looks;
+            hush();
         }
     }
 
@@ -341,7 +364,7 @@ BusyCursorWatchdog::BusyCursorWatchdog() {
         Shared::followed.store(shared_.get());
     } else {
         // Each round of another loop begins with one of these (a loop inside a command too).
-        const auto answer = [shared = shared_.get()] { shared->cameBack(); };
+        const auto answer = [shared = shared_.get()] { shared->cameBack(true); };
         connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, answer);
         connect(dispatcher, &QAbstractEventDispatcher::awake, this, answer);
     }

@@ -7,8 +7,9 @@
 // which Qt's loop runs on X) tells it each time it goes into the wait and comes out of it, and the
 // watchdog sleeps meanwhile on the very things that wait sleeps on (its files and its time), so
 // that it wakes with the thread even if the thread stops before a single instruction of the
-// program's. From then on, half a second without the thread coming back to a loop is a hold. An
-// idle program costs the watchdog nothing: it sleeps as long as the window's thread does. An event
+// program's. From then on it looks ten times a second, and half a second without the thread coming
+// back to a loop is a hold. An idle program costs the watchdog next to nothing: it sleeps as long
+// as the window's thread does, and the thread wakes it only as it goes out and back in. An event
 // loop run inside a command (an alert's, a dialog's, the pumps of long work) is a loop like the
 // main one: what runs there takes events.
 //
@@ -29,9 +30,9 @@
 class BusyCursorWatchdog : public QObject {
 public:
     // How long the window's thread may stay away before the busy cursor shows, and how often the
-    // watchdog asks it when it cannot follow its wait.
+    // watchdog looks while it is away from its wait (and asks it, when it cannot follow the wait).
     static constexpr int kAwayMs = 500;
-    static constexpr int kAskEveryMs = 100;
+    static constexpr int kLookEveryMs = 100;
 
     // Watches from now on, on X alone: on another platform, or without a connection of its own to
     // the X server, it does nothing.
