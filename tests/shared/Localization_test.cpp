@@ -171,7 +171,7 @@ TEST(Localization, EveryConstantHasItsKeyAndAJapaneseText) {
     int localized = 0;
     for (const Constant& c : allConstants())
         if (QByteArray(c.key).startsWith("Localized.")) ++localized;
-    EXPECT_EQ(localized, 163);
+    EXPECT_EQ(localized, 164);
 
     const QHash<QString, QString> japanese = shippedJapanese();
     Localization::setInterfaceLanguage(QStringLiteral("ja"));
