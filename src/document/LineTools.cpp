@@ -216,7 +216,10 @@ Rewrite ComposeSelection(const Source& document, Range selection) {
     qsizetype done = 0; // units of the selection composed so far
     QString out;
     const auto compose = [&](QStringView part) {
-        if (UnicodeNormalization::NFC_SafetyInto(part, out)) {
+        // The normaliser composes anew whatever its quick check cannot pass (a lone U+0301 after a
+        // letter that has no precomposed form, U+3099, a Hangul vowel jamo), and may give the part
+        // back as it was: only a part that differs is a change.
+        if (UnicodeNormalization::NFC_SafetyInto(part, out) && QStringView(out) != part) {
             if (!changed) {
                 changed = true;
                 MemoryBound::checkUnits(sel.length);

@@ -106,6 +106,12 @@ TEST(LineTools, Table) {
         {"compose pair", Tool::Compose, u"\U0001F600e\u0301"_s, {0, 4}, true, u"\U0001F600é"_s, {0, 3}, true},
         {"composed", Tool::Compose, u"が\né"_s, {0, 3}, false, u"が\né"_s, {}, false},
         {"compose empty", Tool::Compose, u"e\u0301"_s, {1, 0}, false, u"e\u0301"_s, {}, false},
+        // Characters NFC's quick check cannot pass, already composed: a lone acute after a letter
+        // without an accented form, a voiced sound mark after a kana without a voiced form, a Hangul
+        // vowel jamo after no leading consonant. Nothing changes, and a row of them before one that
+        // composes stays as it was.
+        {"composed maybes", Tool::Compose, u"x\u0301\r\n\u3042\u3099\ra\u1161"_s, {0, 9}, false, u"x\u0301\r\n\u3042\u3099\ra\u1161"_s, {}, false},
+        {"maybes before a change", Tool::Compose, u"x\u0301\ne\u0301"_s, {0, 5}, true, u"x\u0301\n\u00E9"_s, {0, 4}, true},
     };
     // clang-format on
     // The text held whole, and read in stretches as short as a unit (which part a CR LF and a
