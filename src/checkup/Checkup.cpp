@@ -6,6 +6,7 @@
 #include "shared/AppSupport.h"
 #include "shared/DataFile.h"
 #include "shared/Localization.h"
+#include "shared/Localized.h"
 #include "shared/LongWorkLocalized.h"
 #include "shared/ResourcesFolder.h"
 #include "shared/XmlDocument.h"
@@ -162,7 +163,7 @@ bool CheckupCommon(Other::AlertSink& sink, const QString& text) {
     const qsizetype start = firstSearchedPosition(text);
     QList<ItemError> errors; // shown together when the test ends
     const auto failed = [&](const CheckupClass& item, const QString& engineMessage) {
-        errors.append({QStringLiteral("RegEx Error: ") + QLatin1Char('\n') + engineMessage, item.Name});
+        errors.append({Localized::kRegExError() + QLatin1Char('\n') + engineMessage, item.Name});
     };
     // One budget for every item: slow items one after another would each take it in full. It
     // covers the text once for each item, as a scan that finds nothing reads it. A cancel of the

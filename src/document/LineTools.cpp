@@ -85,10 +85,6 @@ void HeldText::read(Range range, const std::function<void(QStringView)>& stretch
         stretch(part.mid(at, step));
 }
 
-Range clampSelection(QStringView document, Range selection) {
-    return clampSelection(document.size(), selection);
-}
-
 Range clampSelection(qsizetype size, Range selection) {
     if (selection.length > size) return {0, size};
     const qsizetype start = std::clamp<qsizetype>(selection.start, 0, size);
@@ -119,22 +115,6 @@ qsizetype toLFInPlace(char16_t* d, qsizetype n) {
     return written;
 }
 
-QString toLF(QStringView text) {
-    return toLF(text.toString());
-}
-
-QString removeLineBreaks(QStringView text) {
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text)
-        if (c != u'\r' && c != u'\n') out += c;
-    return out;
-}
-
-QStringList splitRows(QStringView text) {
-    return toLF(text).split(u'\n');
-}
-
 Rewrite RemoveLineBreaks(const Source& document, Range selection) {
     const Range sel = clampSelection(document.length(), selection);
     if (sel.length == 0) return {};
@@ -146,10 +126,6 @@ Rewrite RemoveLineBreaks(const Source& document, Range selection) {
         LongWork::poll();
     });
     return replaceSelection(sel, std::move(out), true);
-}
-
-Rewrite RemoveLineBreaks(QStringView document, Range selection) {
-    return RemoveLineBreaks(HeldText(document), selection);
 }
 
 void LineBreaksToLF::add(QStringView piece) {
@@ -211,10 +187,6 @@ Rewrite SortSelectedRows(const Source& document, Range selection, bool ascending
     return replaceSelection(sel, std::move(joined), true);
 }
 
-Rewrite SortSelectedRows(QStringView document, Range selection, bool ascending) {
-    return SortSelectedRows(HeldText(document), selection, ascending);
-}
-
 Rewrite ReverseSelectedRows(const Source& document, Range selection) {
     const Range sel = clampSelection(document.length(), selection);
     QString text = selectedWithLF(document, sel);
@@ -233,10 +205,6 @@ Rewrite ReverseSelectedRows(const Source& document, Range selection) {
     return replaceSelection(sel, std::move(text), false);
 }
 
-Rewrite ReverseSelectedRows(QStringView document, Range selection) {
-    return ReverseSelectedRows(HeldText(document), selection);
-}
-
 Rewrite ComposeSelection(const Source& document, Range selection) {
     const Range sel = clampSelection(document.length(), selection);
     if (sel.length == 0) return {};
@@ -248,7 +216,10 @@ Rewrite ComposeSelection(const Source& document, Range selection) {
     qsizetype done = 0; // units of the selection composed so far
     QString out;
     const auto compose = [&](QStringView part) {
-        if (UnicodeNormalization::NFC_SafetyInto(part, out)) {
+        // The normaliser composes anew whatever its quick check cannot pass (a lone U+0301 after a
+        // letter that has no precomposed form, U+3099, a Hangul vowel jamo), and may give the part
+        // back as it was: only a part that differs is a change.
+        if (UnicodeNormalization::NFC_SafetyInto(part, out) && QStringView(out) != part) {
             if (!changed) {
                 changed = true;
                 MemoryBound::checkUnits(sel.length);
@@ -293,10 +264,6 @@ Rewrite ComposeSelection(const Source& document, Range selection) {
     return r;
 }
 
-Rewrite ComposeSelection(QStringView document, Range selection) {
-    return ComposeSelection(HeldText(document), selection);
-}
-
 Rewrite DeleteSpecial(const Source& source, Range selection) {
     const Range sel = clampSelection(source.length(), selection);
     if (sel.length > 0) return replaceSelection(sel, QString(), false);
@@ -327,10 +294,6 @@ Rewrite DeleteSpecial(const Source& source, Range selection) {
     r.text = rest;
     r.selection = {from + begin + rest.size(), 0};
     return r;
-}
-
-Rewrite DeleteSpecial(QStringView document, Range selection) {
-    return DeleteSpecial(HeldText(document), selection);
 }
 
 } // namespace LineTools

@@ -57,30 +57,21 @@ private:
 
 // The selection brought within the document (a selection past the end takes the whole text, as
 // reading the selected text does).
-Range clampSelection(QStringView document, Range selection);
 Range clampSelection(qsizetype documentLength, Range selection);
 
-// The rows of a text: every line break (CR LF, CR, LF) made LF, then split at each LF, so a text
-// ending in a line break has an empty last row. An empty text is one empty row.
-QStringList splitRows(QStringView text);
-// The text with every CR LF and CR made LF.
-QString toLF(QStringView text);
-// The same for a whole text of one's own: a text without CR comes back as it is (shared), and a text
-// held nowhere else is rewritten in its own buffer, so a large document is never copied.
+// The text with every CR LF and CR made LF: a text without CR comes back as it is (shared), and a
+// text held nowhere else is rewritten in its own buffer, so a large document is never copied.
 QString toLF(QString text);
 // The same on n units in place: their new length, at most n.
 qsizetype toLFInPlace(char16_t* units, qsizetype n);
-// The text without its line breaks.
-QString removeLineBreaks(QStringView text);
 
-// The tools below read the document where it lies (Source), or a text held whole. A large selection
-// gives them chances to repaint and to be cancelled (LongWork::poll) as they read, and the texts
-// they build are bounded by the memory available (MemoryBound).
+// The tools below read the document where it lies (Source; a text held whole as HeldText). A large
+// selection gives them chances to repaint and to be cancelled (LongWork::poll) as they read, and the
+// texts they build are bounded by the memory available (MemoryBound).
 
 // Remove Line Breaks in Selection: the selection without its line breaks (replaced even when it has
 // none); nothing for an empty selection.
 Rewrite RemoveLineBreaks(const Source& document, Range selection);
-Rewrite RemoveLineBreaks(QStringView document, Range selection);
 // Replace All Line Breaks with LF over a text given piece by piece, in order, as the document's
 // storage holds it, so that the text is never copied: the edits that make each CR LF and each CR
 // an LF (a CR LF may be split between two pieces). None for a text without CR.
@@ -98,20 +89,16 @@ private:
 // Sort the Selected Rows: the rows in the Finder's order (ascending or descending) joined by LF;
 // nothing for an empty selection or when the result equals the selected text.
 Rewrite SortSelectedRows(const Source& document, Range selection, bool ascending);
-Rewrite SortSelectedRows(QStringView document, Range selection, bool ascending);
 // Reverse the Selected Rows: the rows in the opposite order joined by LF; nothing for fewer than
 // two rows. Undo coalescing is not broken.
 Rewrite ReverseSelectedRows(const Source& document, Range selection);
-Rewrite ReverseSelectedRows(QStringView document, Range selection);
 // Compose Selection: the selection in NFC, the protected characters kept (NFC_Safety); nothing for
 // an empty selection or one already composed.
 Rewrite ComposeSelection(const Source& document, Range selection);
-Rewrite ComposeSelection(QStringView document, Range selection);
 // Delete Special: deletes backward by decomposing the character before the insertion point: a
 // character with a canonical decomposition loses its last part (が becomes か, é becomes e), any
 // other character (a CR LF pair and a surrogate pair count as one) is deleted whole. A non-empty
 // selection is deleted (unread); nothing at the start of the text.
 Rewrite DeleteSpecial(const Source& document, Range selection);
-Rewrite DeleteSpecial(QStringView document, Range selection);
 
 } // namespace LineTools

@@ -52,7 +52,7 @@ QString storedValue(int index, const QString& fieldText) {
 QString refusal(const QString& charClass) {
     QString error = compileError(charClass);
     if (error.isEmpty()) error = compileError(QStringLiteral("(?<=") + charClass + QStringLiteral(")"));
-    if (!error.isEmpty()) return QStringLiteral("RegEx Error: ") + QLatin1Char('\n') + error;
+    if (!error.isEmpty()) return Localized::kRegExError() + QLatin1Char('\n') + error;
     if (!Formatting::CharClassSet::isOneBracketExpression(charClass))
         return Localized::kCharClassNotOneBracketExpression();
     return {};

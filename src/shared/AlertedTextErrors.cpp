@@ -2,12 +2,19 @@
 #include "shared/AlertedTextErrors.h"
 
 #include "shared/Alerts.h"
+#include "shared/Localized.h"
 #include "shared/LongWorkLocalized.h"
 
 namespace Other {
 
+QString shownTextError(const QString& message) {
+    const QString label = regexFailureLabel();
+    if (!message.startsWith(label)) return message;
+    return Localized::kRegExError() + QStringView(message).sliced(label.size());
+}
+
 void AlertedTextErrors::reportTextError(const QString& message) {
-    ShowModalOK(sink_, message, QString());
+    ShowModalOK(sink_, shownTextError(message), QString());
 }
 
 void AlertedTextErrors::reportSearchTooLong(const QString&) {

@@ -7,6 +7,13 @@
 
 #include <QString>
 
+// The label that begins a regular expression's failure, before a line break and the engine's
+// message. The primitives write it in English, below the interface's texts; whoever shows a failure
+// shows the label in the interface's language (Other::shownTextError).
+inline QString regexFailureLabel() {
+    return QStringLiteral("RegEx Error: ");
+}
+
 class TextServices {
 public:
     virtual ~TextServices() = default;
@@ -35,7 +42,7 @@ public:
     }
     void reportSearchTooLong(const QString&) override { reportTextError(searchTooLongFailure()); }
     static QString searchTooLongFailure() {
-        return QStringLiteral("RegEx Error: \nthe search took too long");
+        return regexFailureLabel() + QStringLiteral("\nthe search took too long");
     }
 
 private:

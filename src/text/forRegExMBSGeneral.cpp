@@ -35,7 +35,7 @@ PcreOptions standardRegexOptions(bool caseless) {
 
 // The failure of the engine as it is reported, with the prefix every regex failure carries.
 QString failureText(const QString& engineMessage) {
-    return QStringLiteral("RegEx Error: ") + QLatin1Char('\n') + engineMessage;
+    return regexFailureLabel() + QLatin1Char('\n') + engineMessage;
 }
 
 // Reports a pattern that does not compile to `failures`.

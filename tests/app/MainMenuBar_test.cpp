@@ -104,6 +104,41 @@ TEST(MainMenuBar, EveryEntryOfTheTableWithItsTextShortcutAndFlags) {
     EXPECT_EQ(MainMenuBar::action(QStringLiteral("NoSuchEntry")), nullptr);
 }
 
+namespace {
+
+// The last item a menu shows as it opens, or null.
+QAction* lastShown(QMenu* menu) {
+    menu->popup(QPoint(0, 0));
+    QCoreApplication::processEvents();
+    QAction* last = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->isVisible() && !menu->actionGeometry(action).isEmpty()) last = action;
+    menu->hide();
+    return last;
+}
+
+} // namespace
+
+// A separator shows between items only: no menu ends with one as it opens. The View menu's table
+// ends with two; the Window menu's last one stands before the list of windows, shown while a
+// window is listed.
+TEST(MainMenuBar, NoMenuEndsWithASeparator) {
+    for (QMenu* menu : MainMenuBar::topMenus()) {
+        SCOPED_TRACE(menu->menuAction()->objectName().toStdString());
+        QAction* last = lastShown(menu);
+        ASSERT_TRUE(last);
+        EXPECT_FALSE(last->isSeparator()) << last->objectName().toStdString();
+    }
+    EXPECT_EQ(lastShown(MainMenuBar::menu(QStringLiteral("ViewMenu")))->objectName(),
+              QStringLiteral("ViewPrioritizeSpeed"));
+    EXPECT_TRUE(MainMenuBar::action(QStringLiteral("UntitledSeparator2"))->isVisible());
+    Window1* window = App::createNewWindow();
+    activate(window);
+    EXPECT_FALSE(lastShown(MainMenuBar::menu(QStringLiteral("WindowMenu")))->isSeparator());
+    EXPECT_TRUE(MainMenuBar::action(QStringLiteral("WindowSeparator2"))->isVisible());
+    window->closeWithoutAsking();
+}
+
 TEST(MainMenuBar, EveryDocumentWindowShowsTheSameMenus) {
     Window1* a = App::createNewWindow();
     Window1* b = App::createNewWindow();

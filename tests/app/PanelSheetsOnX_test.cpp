@@ -1,6 +1,8 @@
 // The built program on a virtual X server managed by openbox: with the formatting panel's naming
 // sheet open (gear menu, Save As…), the find panel still takes clicks and keys — a text typed into
 // its field and a click on Next bring its "Not found" bubble — and the sheet stays open on its own panel.
+// The bubble is a tool tip's window beside the find field, which the window manager does not list
+// (a taskbar would show it).
 #include "DesktopSession.h"
 #include "TestSupport.h"
 
@@ -41,6 +43,20 @@ struct Desk {
     QList<qulonglong> transientFor(qulonglong window) const {
         return propertyNumbers(xprop, {QStringLiteral("-id"), QString::number(window)}, "WM_TRANSIENT_FOR",
                                environment);
+    }
+
+    // The program's windows that show (mapped and viewable), managed or not.
+    QList<qulonglong> shownWindows(qint64 pid) const {
+        const std::optional<QByteArray> out =
+            runToEnd(xdotool,
+                     {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                      QString::number(pid)},
+                     environment);
+        QList<qulonglong> windows;
+        if (out)
+            for (const QByteArray& line : out->split('\n'))
+                if (!line.trimmed().isEmpty()) windows.append(line.trimmed().toULongLong());
+        return windows;
     }
 
     // The first managed window that is not one of `known`, once one shows.
@@ -112,12 +128,32 @@ TEST(PanelSheetsOnX, ASheetOnOnePanelLeavesTheOtherPanelsUsable) {
 
     // The find panel's field (its top-left area), a text that is nowhere in the document, then its
     // Next button (the first of the bottom row): the panel answers with its bubble.
-    const QList<qulonglong> withSheet = stackingOrder(desk.xprop, desk.environment);
     ASSERT_TRUE(desk.clickAt(find, 300, 50));
     EXPECT_TRUE(tovtest::waitUntil([&] { return desk.activeWindow() == find; }, kTimeoutMs));
     ASSERT_TRUE(desk.xdo(
         {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("zqzq")}));
+    const QList<qulonglong> beforeBubble = desk.shownWindows(tovarel.process.processId());
     ASSERT_TRUE(desk.clickAt(find, 55, 202));
-    EXPECT_NE(desk.newWindow(withSheet), 0u) << "the find panel took no keys";
+    qulonglong bubble = 0;
+    tovtest::waitUntil(
+        [&] {
+            for (qulonglong window : desk.shownWindows(tovarel.process.processId()))
+                if (!beforeBubble.contains(window)) bubble = window;
+            return bubble != 0;
+        },
+        kTimeoutMs);
+    ASSERT_NE(bubble, 0u) << "the find panel took no keys";
     EXPECT_TRUE(stackingOrder(desk.xprop, desk.environment).contains(sheet)) << "the sheet stays open";
+    EXPECT_FALSE(stackingOrder(desk.xprop, desk.environment).contains(bubble))
+        << "the window manager lists the bubble as a window of its own";
+    const std::optional<QByteArray> bubbleInfo =
+        runToEnd(desk.xwininfo, {QStringLiteral("-id"), QString::number(bubble)}, desk.environment);
+    ASSERT_TRUE(bubbleInfo);
+    EXPECT_TRUE(bubbleInfo->contains("Override Redirect State: yes")) << bubbleInfo->constData();
+    // Beside the find field, in the panel's upper part: where the panel put it.
+    const QRect shown = clientRect(desk.xwininfo, QString::number(bubble), desk.environment);
+    const QRect panelShown = clientRect(desk.xwininfo, QString::number(find), desk.environment);
+    EXPECT_TRUE(panelShown.contains(QPoint(shown.right(), shown.center().y())))
+        << "the bubble at " << shown.x() << "," << shown.y() << ", the panel at " << panelShown.x() << ","
+        << panelShown.y();
 }

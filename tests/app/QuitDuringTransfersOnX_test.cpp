@@ -348,57 +348,76 @@ bool limitAddressSpace(qint64 pid, qint64 room) {
     return mapped > 0 && ::prlimit(pid_t(pid), RLIMIT_AS, &limit, nullptr) == 0;
 }
 
-// A clipboard manager gets the whole copy when the program ends, by Ctrl+Q or with its last window,
-// as one property and in parts; where the memory available cannot take the copy's bytes, it is
-// refused, and the program ends as always.
-TEST(QuitDuringTransfersOnX, AClipboardManagerGetsTheWholeCopyOrACleanRefusal) {
+namespace {
+
+// A copy handed to a clipboard manager as the program ends.
+struct HandOver {
+    const char* name;
+    qsizetype units;
+    bool japanese;
+    const char* keys; // that end the program
+    qint64 room;      // the address space's growth allowed before the keys; 0: no limit
+};
+
+// The program ends with the keys while a clipboard manager runs: it is asked to save the
+// clipboard, and gets the whole copy, or nothing where the memory available cannot take the copy's
+// bytes; the program ends as always.
+void handOverAtTheEnd(const HandOver& c) {
     const Tools tools = findTools({"Xvfb", "xdotool"});
     if (!tools.missing.isEmpty()) GTEST_SKIP() << tools.missing.toStdString() << " is not installed";
-    const struct {
-        const char* name;
-        qsizetype units;
-        bool japanese;
-        const char* keys; // that end the program
-        qint64 room;      // the address space's growth allowed before the keys; 0: no limit
-    } cases[] = {
-        {"1,200,000 units of ASCII, sent whole, Ctrl+Q", 1'200'000, false, "ctrl+q", 0},
-        {"2,000,000 units of Japanese, sent in parts, the last window closed", 2'000'000, true, "ctrl+w", 0},
-        {"24 Mi units of ASCII whose bytes the memory available cannot take", qsizetype(24) << 20, false,
-         "ctrl+q", qint64(16) << 20},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-#ifdef TOVTEST_ADDRESS_SANITIZER
-        if (c.room > 0) continue; // (AddressSanitizer's shadow memory takes no address-space limit)
-#endif
-        const QString text = linesOf(c.units, c.japanese);
-        Desktop desktop;
-        ASSERT_TRUE(desktop.start(tools[0], tools[1], text)) << "the program did not copy its text";
-        ClipboardManager manager(desktop.display());
-        ASSERT_TRUE(manager.owns());
-        if (c.room > 0) {
-            ASSERT_TRUE(limitAddressSpace(desktop.tovarel.process.processId(), c.room));
-        }
-        ASSERT_TRUE(desktop.key(QLatin1String(c.keys)));
-        ASSERT_TRUE(desktop.tovarel.process.waitForFinished(kTimeoutMs)) << "the program did not end";
-        EXPECT_EQ(desktop.tovarel.process.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(desktop.tovarel.process.exitCode(), 0);
-        manager.stop();
-        EXPECT_TRUE(manager.asked()) << "the clipboard manager was not asked to save the clipboard";
-        if (c.room > 0) {
-            EXPECT_FALSE(manager.saved()) << "saved " << manager.saved()->size() << " bytes";
-        } else {
-            EXPECT_TRUE(sameText(manager.saved(), text.toUtf8()));
-        }
+    SCOPED_TRACE(c.name);
+    const QString text = linesOf(c.units, c.japanese);
+    Desktop desktop;
+    ASSERT_TRUE(desktop.start(tools[0], tools[1], text)) << "the program did not copy its text";
+    ClipboardManager manager(desktop.display());
+    ASSERT_TRUE(manager.owns());
+    if (c.room > 0) {
+        ASSERT_TRUE(limitAddressSpace(desktop.tovarel.process.processId(), c.room));
+    }
+    ASSERT_TRUE(desktop.key(QLatin1String(c.keys)));
+    ASSERT_TRUE(desktop.tovarel.process.waitForFinished(kTimeoutMs)) << "the program did not end";
+    EXPECT_EQ(desktop.tovarel.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(desktop.tovarel.process.exitCode(), 0);
+    manager.stop();
+    EXPECT_TRUE(manager.asked()) << "the clipboard manager was not asked to save the clipboard";
+    if (c.room > 0) {
+        EXPECT_FALSE(manager.saved()) << "saved " << manager.saved()->size() << " bytes";
+    } else {
+        EXPECT_TRUE(sameText(manager.saved(), text.toUtf8()));
     }
 }
 
-// The program gives up a requestor that has taken nothing for 30 s: a quit that ends well before
-// that did not wait for one that went.
-constexpr int kSoonerThanTheIdleLimitMs = 20'000;
+} // namespace
+
+// A clipboard manager gets the whole copy when the program ends, by Ctrl+Q or with its last window,
+// as one property and in parts.
+TEST(QuitDuringTransfersOnX, AClipboardManagerGetsTheWholeCopy) {
+    const HandOver cases[] = {
+        {"1,200,000 units of ASCII, sent whole, Ctrl+Q", 1'200'000, false, "ctrl+q", 0},
+        {"2,000,000 units of Japanese, sent in parts, the last window closed", 2'000'000, true, "ctrl+w", 0},
+    };
+    for (const HandOver& c : cases) {
+        handOverAtTheEnd(c);
+        if (HasFatalFailure() || IsSkipped()) return;
+    }
+}
+
+// Where the memory available cannot take the copy's bytes, the clipboard manager is refused it,
+// and the program ends as always.
+TEST(QuitDuringTransfersOnX, AClipboardManagerIsRefusedACopyTheMemoryCannotTake) {
+    TOVTEST_SKIP_WITH_ADDRESS_SANITIZER();
+    handOverAtTheEnd({"24 Mi units of ASCII whose bytes the memory available cannot take",
+                      qsizetype(24) << 20, false, "ctrl+q", qint64(16) << 20});
+}
 
 // A clipboard manager that goes in the middle of the hand-over, and a requestor that goes while the
-// program makes its text, end what they asked for at once: the quit does not wait for them.
+// program makes its text, end what they asked for at once: the quit does not wait for them. The
+// program would also give up a peer that takes nothing for a while (30 s), so that a quit that
+// merely ends is no proof: what tells is seen instead. After the requestor has gone and a later
+// request has been answered, nothing is left to wait for, and the program ends without showing its
+// wait. The clipboard manager is waited for while it runs; another program that reads the list of
+// forms now and then keeps the program's transport from ever being idle long enough to give the
+// manager up, so that only the manager's going can end the wait.
 TEST(QuitDuringTransfersOnX, APeerThatGoesEndsItsTransferAtOnce) {
     const Tools tools = findTools({"Xvfb", "xdotool"});
     if (!tools.missing.isEmpty()) GTEST_SKIP() << tools.missing.toStdString() << " is not installed";
@@ -421,28 +440,38 @@ TEST(QuitDuringTransfersOnX, APeerThatGoesEndsItsTransferAtOnce) {
         } else {
             Requestor going(desktop.display());
             ASSERT_TRUE(going.connected());
+            // The later requestor connects before the first goes: the X server gives a new
+            // connection the numbers of one that has ended, and a window of the same number would
+            // then be the gone requestor's to the program (nothing tells the two apart), its text
+            // announced there and waited for until the idle limit.
+            Requestor after(desktop.display());
+            ASSERT_TRUE(after.connected());
             xcb_connection_t* g = going.connection();
             xcb_convert_selection(g, going.window(), going.atom("CLIPBOARD"), going.atom("UTF8_STRING"),
                                   going.atom("TOVAREL_GONE"), XCB_CURRENT_TIME);
             // The program has the request before the requestor goes.
             std::free(xcb_get_input_focus_reply(g, xcb_get_input_focus(g), nullptr));
             goAway(g);
-            // Asked after it, the list of forms is answered once that text was made or given up. A
-            // request that comes while the gone requestor's text is being given up may be refused
-            // with it; asked again, it is answered.
-            Requestor after(desktop.display());
+            // Asked after it, the list of forms is answered once that text was made or given up.
             const xcb_atom_t list = after.atom("TOVAREL_LIST");
-            const QDeadlineTimer deadline(kTimeoutMs);
-            std::optional<xcb_atom_t> named;
-            do {
-                named = after.ask("CLIPBOARD", after.atom("TARGETS"), list, deadline);
-            } while (named && *named != list && !deadline.hasExpired());
+            const std::optional<xcb_atom_t> named =
+                after.ask("CLIPBOARD", after.atom("TARGETS"), list, QDeadlineTimer(kTimeoutMs));
             ASSERT_TRUE(named && *named == list) << "the list of forms was refused";
         }
         ASSERT_TRUE(desktop.key(QStringLiteral("ctrl+q")));
-        const bool soon = desktop.tovarel.process.waitForFinished(kSoonerThanTheIdleLimitMs);
-        EXPECT_TRUE(soon) << "the quit waited for a peer that had gone";
-        if (!soon) {
+        if (c.manager) {
+            Requestor reader(desktop.display());
+            ASSERT_TRUE(reader.connected());
+            const xcb_atom_t read = reader.atom("TOVAREL_READ");
+            const QDeadlineTimer deadline(kTimeoutMs);
+            while (!desktop.ended() && !deadline.hasExpired() &&
+                   !desktop.tovarel.process.waitForFinished(2000))
+                reader.ask("CLIPBOARD", reader.atom("TARGETS"), read, deadline);
+            EXPECT_TRUE(desktop.ended()) << "the quit waited for a clipboard manager that had gone";
+        } else {
+            EXPECT_EQ(desktop.progressWindow(), QString()) << "the quit waited for a requestor that had gone";
+        }
+        if (!desktop.ended()) {
             ASSERT_TRUE(desktop.tovarel.process.waitForFinished(kTimeoutMs)) << "the program did not end";
         }
         EXPECT_EQ(desktop.tovarel.process.exitStatus(), QProcess::NormalExit);

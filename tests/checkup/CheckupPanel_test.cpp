@@ -1065,3 +1065,52 @@ TEST(CheckupPanelLayout, SizesInPointsAndCaptionsThatFitInBothLanguages) {
         delete panel;
     }
 }
+
+// The items' names take the list's width but for what the counts need: none before a run, and
+// after one the width of the widest count, shown whole. At the panel's first width (330) the longest
+// shipped name in English is wider than the list; a panel just wide enough for the names and the
+// counts shows every name whole, in either language.
+TEST_F(CheckupPanelTest, TheItemsNamesTakeTheRoomTheCountsDoNotNeed) {
+    for (const char* language : {"en", "ja"}) {
+        SCOPED_TRACE(language);
+        Localization::setInterfaceLanguage(QString::fromLatin1(language));
+        QFile::remove(getCheckupFile());
+        ASSERT_TRUE(QFile::copy(getDefaultCheckupFile(), getCheckupFile())); // read by the launch
+        // A control character, twelve zero-width spaces and a private-use character.
+        Window1* doc = launchWith(QStringLiteral(u"a\u0001b") + QString(12, QChar(0x200B)) + QChar(0xE000));
+        CheckupPanel* panel = showPanel();
+        ListBoxGeneral* list = panel->ContainerSetting1->ListBox1;
+        ASSERT_EQ(list->rows()->count(), 8);
+        const auto needed = [&](int row, int column) {
+            return list->sizeHintForIndex(list->model()->index(row, column)).width();
+        };
+        const auto shown = [&](int row, int column) {
+            return list->visualRect(list->model()->index(row, column)).width();
+        };
+        for (const bool run : {false, true}) {
+            SCOPED_TRACE(run ? "after a run" : "before a run");
+            if (run) click(panel->ContainerSetting1->PushButtonUpdate);
+            QCoreApplication::processEvents();
+            int names = 0;
+            int counts = 0;
+            for (int row = 0; row < list->rows()->count(); ++row) {
+                names = std::max(names, needed(row, 0));
+                if (!list->rows()->cell(row, 1).isEmpty()) counts = std::max(counts, needed(row, 1));
+            }
+            EXPECT_EQ(list->rows()->cell(7, 1), run ? QStringLiteral("12") : QString());
+            panel->resize(panel->width() + names + counts - list->viewport()->width(), panel->height());
+            QCoreApplication::processEvents();
+            for (int row = 0; row < list->rows()->count(); ++row) {
+                const QString name = list->rows()->cell(row, 0);
+                EXPECT_GE(shown(row, 0), needed(row, 0)) << name.toStdString() << " is cut";
+                if (!list->rows()->cell(row, 1).isEmpty()) {
+                    EXPECT_GE(shown(row, 1), needed(row, 1))
+                        << "the count of " << name.toStdString() << " is cut";
+                }
+            }
+        }
+        delete panel;
+        doc->closeWithoutAsking();
+    }
+    Localization::setInterfaceLanguage(QString());
+}

@@ -276,7 +276,10 @@ TEST(Checkup, QuickTestGathersTheItemsThatRanOutOfTimeIntoOneAlert) {
         ASSERT_EQ(alerts.alerts.size(), 2) << c.lang;
         EXPECT_EQ(alerts.alerts[0].message, QString::fromUtf8(c.tooLong));
         EXPECT_EQ(alerts.alerts[0].explanation, QString::fromUtf8(c.named));
-        EXPECT_TRUE(alerts.alerts[1].message.startsWith(QStringLiteral("RegEx Error: \n"))) << c.lang;
+        EXPECT_TRUE(alerts.alerts[1].message.startsWith(c.lang == std::string("ja")
+                                                            ? QStringLiteral("正規表現エラー：\n")
+                                                            : QStringLiteral("RegEx Error: \n")))
+            << alerts.alerts[1].message.toStdString();
         EXPECT_NE(alerts.alerts[1].message, alerts.alerts[0].message);
         EXPECT_EQ(alerts.alerts[1].explanation, c.lang == std::string("ja")
                                                     ? QStringLiteral("チェック項目: “Broken”")

@@ -79,6 +79,7 @@ TEST(LineTools, Table) {
         {"empty reverse", Tool::Reverse, u"b\na"_s, {1, 0}, false, u"b\na"_s, {}, false},
         {"empty remove", Tool::RemoveBreaks, u"b\na"_s, {1, 0}, false, u"b\na"_s, {}, false},
         // Remove Line Breaks in Selection.
+        {"remove at the ends", Tool::RemoveBreaks, u"\ra\r\nb\n"_s, {0, 6}, true, u"ab"_s, {0, 2}, true},
         {"remove mixed", Tool::RemoveBreaks, u"x a\r\nb\rc\nd y"_s, {2, 8}, true, u"x abcd y"_s, {2, 4}, true},
         {"remove only breaks", Tool::RemoveBreaks, u"a\r\n\r\nb"_s, {1, 4}, true, u"ab"_s, {1, 0}, true},
         // A selection longer than the text takes the whole text.
@@ -105,6 +106,12 @@ TEST(LineTools, Table) {
         {"compose pair", Tool::Compose, u"\U0001F600e\u0301"_s, {0, 4}, true, u"\U0001F600é"_s, {0, 3}, true},
         {"composed", Tool::Compose, u"が\né"_s, {0, 3}, false, u"が\né"_s, {}, false},
         {"compose empty", Tool::Compose, u"e\u0301"_s, {1, 0}, false, u"e\u0301"_s, {}, false},
+        // Characters NFC's quick check cannot pass, already composed: a lone acute after a letter
+        // without an accented form, a voiced sound mark after a kana without a voiced form, a Hangul
+        // vowel jamo after no leading consonant. Nothing changes, and a row of them before one that
+        // composes stays as it was.
+        {"composed maybes", Tool::Compose, u"x\u0301\r\n\u3042\u3099\ra\u1161"_s, {0, 9}, false, u"x\u0301\r\n\u3042\u3099\ra\u1161"_s, {}, false},
+        {"maybes before a change", Tool::Compose, u"x\u0301\ne\u0301"_s, {0, 5}, true, u"x\u0301\n\u00E9"_s, {0, 4}, true},
     };
     // clang-format on
     // The text held whole, and read in stretches as short as a unit (which part a CR LF and a
@@ -131,16 +138,10 @@ QString lfFromPieces(const QString& in, qsizetype pieceSize) {
     return tovtest::applied(in, toLF.finish());
 }
 
-TEST(LineTools, Rows) {
-    EXPECT_EQ(splitRows(u""), QStringList{QString()});
-    EXPECT_EQ(splitRows(u"a\r\nb\rc\nd"), (QStringList{u"a"_s, u"b"_s, u"c"_s, u"d"_s}));
-    EXPECT_EQ(splitRows(u"a\n"), (QStringList{u"a"_s, QString()}));
-    EXPECT_EQ(splitRows(u"\r\r\n"), (QStringList{QString(), QString(), QString()}));
-    EXPECT_EQ(splitRows(u"a\u2028b"), QStringList{u"a\u2028b"_s}); // not a line break here
-    EXPECT_EQ(removeLineBreaks(u"\ra\r\nb\n"), u"ab"_s);
-    EXPECT_EQ(clampSelection(u"abc", {5, 0}), (Range{3, 0}));
-    EXPECT_EQ(clampSelection(u"abc", {2, 2}), (Range{2, 1}));
-    EXPECT_EQ(clampSelection(u"abc", {1, 4}), (Range{0, 3}));
+TEST(LineTools, ClampSelection) {
+    EXPECT_EQ(clampSelection(3, {5, 0}), (Range{3, 0}));
+    EXPECT_EQ(clampSelection(3, {2, 2}), (Range{2, 1}));
+    EXPECT_EQ(clampSelection(3, {1, 4}), (Range{0, 3}));
 }
 
 TEST(LineTools, ToLF) {
@@ -163,7 +164,6 @@ TEST(LineTools, ToLF) {
         for (const qsizetype pieceSize : {qsizetype(1 << 20), qsizetype(1), qsizetype(2), qsizetype(3)})
             EXPECT_EQ(lfFromPieces(c.in, pieceSize), c.out)
                 << c.in.toStdString() << " in pieces of " << pieceSize;
-        EXPECT_EQ(toLF(QStringView(c.in)), c.out) << c.in.toStdString();
         // A text of one's own, and one also held elsewhere, which must stay as it was.
         EXPECT_EQ(toLF(QString(c.in.constData(), c.in.size())), c.out) << c.in.toStdString();
         const QString shared = c.in;

@@ -293,6 +293,25 @@ TEST(LongWorkTools, ALargeSelectionIsLongWorkThatCancelLeavesAsItWas) {
     }
 }
 
+// Compose Selection over a large selection already composed, whose marks NFC's quick check cannot
+// pass alone (an acute after a letter without an accented form, a voiced sound mark after a kana
+// without a voiced form, a Hangul vowel after no leading consonant): nothing changes, no undo step
+// is made, and the selection is read where it lies, never copied.
+TEST(LongWorkTools, ComposingALargeComposedSelectionChangesNothing) {
+    QString text;
+    for (int i = 0; text.size() < (qsizetype(1) << 20) + 4096; ++i)
+        text += QStringLiteral(u"row %1 x\u0301 \u3042\u3099 a\u1161 \U0001F600\n").arg(i);
+    Doc doc;
+    doc.load(text);
+    doc.select(0, text.size());
+    const qint64 copied = doc.view()->model()->unitsCopied();
+    EXPECT_TRUE(doc->handleMenuCommand(u"ToolsComposeCCCSelection"_s));
+    EXPECT_TRUE(doc.text() == text) << "the text changed";
+    EXPECT_FALSE(doc.view()->model()->canUndo());
+    EXPECT_FALSE(doc->isDocumentChanged());
+    EXPECT_LT(doc.view()->model()->unitsCopied() - copied, text.size() / 4) << "the selection was copied";
+}
+
 // The counts of a text, as Info gives them: rows, characters (a surrogate pair once), characters
 // without line breaks, and the characters of [start, end).
 QStringList counts(const QString& text, qsizetype start, qsizetype end) {

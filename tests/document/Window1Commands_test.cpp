@@ -290,6 +290,14 @@ TEST(Window1Commands, ToolsRewriteAsOneUndoStepEach) {
         {"one row", QStringLiteral("ab"), 0, 2, "ToolsReverseSelectedRows", {}, {}},
         {"no CR", QStringLiteral("a\nb"), 0, 0, "ToolsReplaceAllLineBreaks", {}, {}},
         {"at start", QStringLiteral("ab"), 0, 0, "EditDeleteSpecial", {}, {}},
+        // Already composed, with characters NFC's quick check cannot pass alone.
+        {"composed",
+         QStringLiteral(u"x\u0301 \u3042\u3099\na\u1161"),
+         0,
+         8,
+         "ToolsComposeCCCSelection",
+         {},
+         {}},
     };
     for (const Case& c : unchanged) {
         SCOPED_TRACE(c.name);
@@ -299,6 +307,7 @@ TEST(Window1Commands, ToolsRewriteAsOneUndoStepEach) {
         doc->handleMenuCommand(QLatin1String(c.command));
         EXPECT_EQ(doc.text(), c.text);
         EXPECT_FALSE(doc.view()->model()->canUndo());
+        EXPECT_FALSE(doc->isDocumentChanged());
     }
 }
 

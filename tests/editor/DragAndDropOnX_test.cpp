@@ -74,7 +74,7 @@ std::unique_ptr<QuimbrelTextView> shownView(const QString& text) {
     view->move(0, 0);
     view->show();
     view->setString(text);
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get(), desk::kTimeoutMs));
     view->setSelectedRange(text.size(), 0);
     return view;
 }
@@ -203,7 +203,7 @@ void dropIn(const DropIn& c) {
         bar->resize(500, 40);
         bar->move(0, 500);
         bar->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(bar.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(bar.get(), desk::kTimeoutMs));
         target = bar->field();
         at = QPoint(5, bar->field()->height() / 2);
     }
@@ -392,9 +392,16 @@ void moveToAnotherDocument() {
 // The tools a case needs that this machine lacks, named; empty when it has them all.
 QString missingTools() {
     const desk::Tools tools = desk::findTools({"Xvfb", "xdotool"});
-    if (!tools.missing.isEmpty()) return tools.missing + QStringLiteral(" is not installed");
-    if (Peer::systemPython().isEmpty()) return QStringLiteral("/usr/bin/python3 is not installed");
-    return QString();
+    return tools.missing.isEmpty() ? QString() : tools.missing + QStringLiteral(" is not installed");
+}
+
+// Whether the case named has a GTK peer, which runs on the system's Python.
+bool needsPython(const QString& name) {
+    for (const DragOut& c : kDragsOut)
+        if (name == QLatin1String(c.name)) return c.target == Peer::Toolkit::Gtk;
+    for (const DropIn& c : kDropsIn)
+        if (name == QLatin1String(c.name)) return c.source == Peer::Toolkit::Gtk;
+    return false;
 }
 
 } // namespace
@@ -404,6 +411,12 @@ class DragAndDropOnX : public ::testing::TestWithParam<const char*> {};
 TEST_P(DragAndDropOnX, KeepsEveryText) {
     if (qEnvironmentVariableIsSet(kStepVariable)) GTEST_SKIP() << "a step runs only its own case";
     if (const QString missing = missingTools(); !missing.isEmpty()) GTEST_SKIP() << missing.toStdString();
+    // tools/test installs the GTK peer's Python (python3-gi brings it): a machine without it fails
+    // the GTK cases, and only those, rather than passing them over.
+    if (needsPython(QString::fromLatin1(GetParam())) && Peer::systemPython().isEmpty())
+        FAIL()
+            << "/usr/bin/python3 is not installed, though tools/test installs it (the package python3-gi of "
+               "tools/packages/test.txt brings it): run tools/install-deps.sh run test";
     desk::VirtualDisplay x;
     ASSERT_TRUE(x.start(QStandardPaths::findExecutable(QStringLiteral("Xvfb")))) << "Xvfb did not start";
     QProcessEnvironment extra;

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QRawFont>
 #include <QTextBoundaryFinder>
@@ -771,6 +772,9 @@ TEST(RowMeasurer, AWordAfterATabCountsAsQTextLayoutCounts) {
         widths.append(width);
     for (const auto& f : fonts) {
         const QFont font = viewFont(QString::fromLatin1(f.family), f.size, false);
+        // Another face in its place would measure other bearings, and the table would test nothing
+        // of these (tools/test installs them: fonts-liberation2, fonts-dejavu-core).
+        ASSERT_EQ(QFontInfo(font).family().toStdString(), f.family) << "the face is not installed";
         for (const char16_t* line : lines) {
             SCOPED_TRACE(testing::Message()
                          << f.family << " " << f.size << ": " << QString::fromUtf16(line).toStdString());

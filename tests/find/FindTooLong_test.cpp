@@ -2,7 +2,7 @@
 // ends the whole command with one alert, in the interface's language, saying that the search took
 // too long (not "RegEx Error: " and the engine's English message, which reads as if the pattern
 // were wrong): no wrap-around after it, no "Not found" or "No Change" bubble, no beep, and the text
-// and the selection as they were.
+// and the selection as they were. A pattern that does not compile says so in its own words.
 #include "FindPanelWindow.h"
 #include "ShownLongWork.h"
 #include "TestSupport.h"
@@ -120,5 +120,32 @@ INSTANTIATE_TEST_SUITE_P(Commands, FindTooLong, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& info) {
                              return std::string(info.param.what);
                          });
+
+// A pattern that does not compile is no search that took too long: its alert gives the engine's
+// message under the label of a regular expression's failure, in the interface's language.
+TEST(FindPatternError, TheAlertsLabelIsInTheInterfacesLanguage) {
+    const struct {
+        const char* language;
+        const char* message;
+    } cases[] = {
+        {"en", "RegEx Error: \nmissing closing parenthesis"},
+        {"ja", "正規表現エラー：\nmissing closing parenthesis"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        Localization::setInterfaceLanguage(QString::fromLatin1(c.language));
+        tovtest::FindPanelWindow found;
+        found.view->setString(QStringLiteral("a(b"));
+        found.window->show();
+        found.panel->findTextArea->setString(QStringLiteral("(b"));
+        found.panel->CheckRegEx->setChecked(true);
+        tovtest::RecordingAlertSink alerts;
+        found.panel->findNext();
+        ASSERT_GE(alerts.alerts.size(), 1);
+        EXPECT_EQ(alerts.alerts[0].message.toStdString(), c.message);
+        found.window->closeWithoutAsking();
+    }
+    Localization::setInterfaceLanguage(QString());
+}
 
 } // namespace

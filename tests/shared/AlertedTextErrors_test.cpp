@@ -1,6 +1,7 @@
 // Where a text primitive's failure goes: an alert through the sink given, or the first failure
 // kept in a text.
 #include "shared/AlertedTextErrors.h"
+#include "shared/Localization.h"
 #include "text/forRegExMBSGeneral.h"
 
 #include "TestSupport.h"
@@ -28,6 +29,30 @@ TEST(TextFailures, AnAlertedFailureIsAPlainOkAlertOfTheSinkGiven) {
     EXPECT_FALSE(alert.showCancel);
     EXPECT_EQ(alert.parent, nullptr);
     EXPECT_TRUE(installed.alerts.isEmpty());
+}
+
+// The primitives write a regular expression's failure in English; shown, its label is in the
+// interface's language and the engine's message as it came.
+TEST(TextFailures, AnAlertedFailuresLabelIsInTheInterfacesLanguage) {
+    const struct {
+        const char* language;
+        const char* message;
+    } cases[] = {
+        {"en", "RegEx Error: \nmissing closing parenthesis"},
+        {"ja", "正規表現エラー：\nmissing closing parenthesis"},
+    };
+    for (const auto& c : cases) {
+        Localization::setInterfaceLanguage(QString::fromLatin1(c.language));
+        tovtest::RecordingAlertSink alerts;
+        Other::AlertedTextErrors failures(tovtest::installedAlerts());
+        forRegExMBSGeneral::RegExMBS_Match(QStringLiteral("abc"), QStringLiteral("(a"), false, failures);
+        ASSERT_EQ(alerts.alerts.size(), 1) << c.language;
+        EXPECT_EQ(alerts.alerts[0].message.toStdString(), c.message);
+        // Any other failure is shown as it came.
+        EXPECT_EQ(Other::shownTextError(QStringLiteral("RegEx error: \nx")),
+                  QStringLiteral("RegEx error: \nx"));
+    }
+    Localization::setInterfaceLanguage(QString());
 }
 
 TEST(TextFailures, TheFirstFailureIsKeptAndTheLaterOnesDropped) {

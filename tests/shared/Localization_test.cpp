@@ -176,7 +176,7 @@ TEST(Localization, EveryConstantHasItsKeyAndAJapaneseText) {
     int localized = 0;
     for (const Constant& c : allConstants())
         if (QByteArray(c.key).startsWith("Localized.")) ++localized;
-    EXPECT_EQ(localized, 165);
+    EXPECT_EQ(localized, 166);
 
     const QHash<QString, QString> japanese = shippedJapanese();
     Localization::setInterfaceLanguage(QStringLiteral("ja"));

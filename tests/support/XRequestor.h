@@ -60,15 +60,19 @@ public:
     xcb_atom_t atom(const char* name) { return XAtoms::atom(connection_, name); }
 
     // Asks for `target` of `selection` into `property`: whether the owner answered before the
-    // deadline, and the property it named (None: refused).
+    // deadline, and the property it named (None: refused). Only the answer to this request counts,
+    // as a requestor of the protocol takes it (the same selection and form): the window's number may
+    // have been another's, whose answer still comes to it.
     std::optional<xcb_atom_t> ask(const char* selection, xcb_atom_t target, xcb_atom_t property,
                                   const QDeadlineTimer& deadline) {
-        xcb_convert_selection(connection_, window_, atom(selection), target, property, XCB_CURRENT_TIME);
+        const xcb_atom_t asked = atom(selection);
+        xcb_convert_selection(connection_, window_, asked, target, property, XCB_CURRENT_TIME);
         xcb_flush(connection_);
         while (xcb_generic_event_t* event = next(deadline)) {
-            const bool answer = (event->response_type & 0x7f) == XCB_SELECTION_NOTIFY;
-            const xcb_atom_t named = answer ? reinterpret_cast<xcb_selection_notify_event_t*>(event)->property
-                                            : xcb_atom_t(XCB_ATOM_NONE);
+            const auto* notify = reinterpret_cast<const xcb_selection_notify_event_t*>(event);
+            const bool answer = (event->response_type & 0x7f) == XCB_SELECTION_NOTIFY &&
+                                notify->selection == asked && notify->target == target;
+            const xcb_atom_t named = answer ? notify->property : xcb_atom_t(XCB_ATOM_NONE);
             std::free(event);
             if (answer) return named;
         }

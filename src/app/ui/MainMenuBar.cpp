@@ -111,6 +111,21 @@ QList<QAction*> rebuiltItems() {
     return items;
 }
 
+// A separator shows between items only. The table ends the View menu with two, before the items
+// macOS adds there itself; here nothing follows them, and the Window menu's last one stands before
+// the list of windows, which may be empty. Each such separator is hidden while no item shown
+// follows it in its menu, looked at as the menu opens.
+void hideTrailingSeparators(QMenu* menu) {
+    bool itemBelow = false;
+    const QList<QAction*> items = menu->actions();
+    for (auto item = items.crbegin(); item != items.crend(); ++item) {
+        if ((*item)->isSeparator())
+            (*item)->setVisible(itemBelow);
+        else
+            itemBelow = itemBelow || (*item)->isVisible();
+    }
+}
+
 QAction* makeCommand(const Entry& entry, QObject* owner) {
     auto* action = new QAction(MenuDefinition::textOf(entry), owner);
     const QString name = entry.nameText();
@@ -141,6 +156,7 @@ void addEntries(QMenu* parent, std::span<const Entry> entries) {
             b.actions.insert(name, sub->menuAction());
             parent->addMenu(sub);
             addEntries(sub, entry.children);
+            QObject::connect(sub, &QMenu::aboutToShow, b.owner, [sub] { hideTrailingSeparators(sub); });
         } else if (entry.isSeparator()) {
             QAction* separator = parent->addSeparator();
             separator->setObjectName(name);
@@ -165,14 +181,18 @@ void build() {
     b.owner = new QObject(qApp);
     for (const Entry& top : MenuDefinition::menuBar()) {
         auto* menu = new QMenu(MenuDefinition::textOf(top));
-        // Every separator of the table shows, the two that end the View menu included.
+        // Every separator of the table between two items shows, also where two follow each other.
         menu->setSeparatorsCollapsible(false);
         menu->menuAction()->setObjectName(top.nameText());
         b.menus.insert(top.nameText(), menu);
         b.actions.insert(top.nameText(), menu->menuAction());
         b.top.append(menu);
         addEntries(menu, top.children);
-        QObject::connect(menu, &QMenu::aboutToShow, b.owner, [] { App::Event_EnableMenuItems(); });
+        // The items the enabling shows or hides decide which separators end the menu.
+        QObject::connect(menu, &QMenu::aboutToShow, b.owner, [menu] {
+            App::Event_EnableMenuItems();
+            hideTrailingSeparators(menu);
+        });
     }
     ResponderItems::followFocus(b.owner);
     auto* rebuilt = new RebuiltItems(b.owner);

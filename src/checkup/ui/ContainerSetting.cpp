@@ -19,13 +19,17 @@
 #include "text/NSFont.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyle>
 #include <QStyledItemDelegate>
+
+#include <algorithm>
 
 namespace Checkup {
 
@@ -77,7 +81,9 @@ ContainerSetting::ContainerSetting(CheckupServices& services, QWidget* parent)
     ListBox1->header()->setStretchLastSection(false);
     ListBox1->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     ListBox1->header()->setSectionResizeMode(1, QHeaderView::Fixed);
-    ListBox1->header()->resizeSection(1, 60);
+    // The items' names take all the room the counts do not need (fitCountColumn): a column of a
+    // fixed width, empty until a run, would cut the longest names.
+    ListBox1->header()->setMinimumSectionSize(0);
     ListBox1->setColumnHidden(2, true);
     ListBox1->setColumnHidden(3, true);
     ListBox1->setItemDelegateForColumn(1, new RightAlignedCell(ListBox1->itemDelegate(), ListBox1));
@@ -131,6 +137,11 @@ ContainerSetting::ContainerSetting(CheckupServices& services, QWidget* parent)
                 else if (ListBox1->rows()->cell(row, 2) == kOne)
                     text->colour = dark ? QColor(Qt::white) : QColor(Qt::black);
             });
+    connect(ListBox1->rows(), &ListRows::dataChanged, this, [this] { fitCountColumn(); });
+    connect(ListBox1->rows(), &ListRows::modelReset, this, [this] { fitCountColumn(); });
+    connect(ListBox1->rows(), &ListRows::rowsInserted, this, [this] { fitCountColumn(); });
+    connect(ListBox1->rows(), &ListRows::rowsRemoved, this, [this] { fitCountColumn(); });
+    fitCountColumn();
     connect(AddRemoveButtons1, &AddRemoveButtons::Add, this, [this] { AddRemoveButtons1_Add(); });
     connect(AddRemoveButtons1, &AddRemoveButtons::Remove, this, [this] { AddRemoveButtons1_Remove(); });
     connect(SettingButton1, &SettingButton::Action, this, [this] { SettingButton1_Action(); });
@@ -179,6 +190,18 @@ void ContainerSetting::layoutControls() {
     AddRemoveButtons1->setGeometry(10, H - 20, 35, 18);
     SettingButton1->setGeometry(W - 29, 15, 20, 20);
     LabelWindowName->setGeometry(59, H - 20, W - 70, 18);
+}
+
+void ContainerSetting::fitCountColumn() {
+    // A cell's text and the margin the style leaves on either side of it.
+    const QFontMetrics metrics(ListBox1->font());
+    const int margin = ListBox1->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, ListBox1) + 1;
+    const ListRows* rows = ListBox1->rows();
+    int widest = 0;
+    for (int i = 0; i < rows->count(); ++i)
+        if (const QString count = rows->cell(i, 1); !count.isEmpty())
+            widest = std::max(widest, metrics.horizontalAdvance(count) + 2 * margin);
+    ListBox1->header()->resizeSection(1, widest);
 }
 
 void ContainerSetting::setWindowName(const QString& title, bool examined) {

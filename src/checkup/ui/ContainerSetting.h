@@ -72,6 +72,8 @@ private:
     void AddRemoveButtons1_Remove();
     void SettingButton1_Action();
     void layoutControls();
+    // The counts' column as wide as its widest count, none while it holds none.
+    void fitCountColumn();
 
     CheckupServices& services_;
     QList<std::shared_ptr<const HitList>> tags_; // one per row

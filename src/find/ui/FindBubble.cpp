@@ -35,7 +35,7 @@ QPainterPath outline(int bodyWidth, int height) {
 } // namespace
 
 FindBubble::FindBubble(const QString& text, const QColor& colour, QWidget* owner)
-    : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus), colour_(colour),
+    : QWidget(owner, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus), colour_(colour),
       contentWidth_(FindPanelLayout::bubbleContentWidth(forText::textWidth(text, bubbleFont()))) {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TranslucentBackground);

@@ -1,5 +1,7 @@
 // The find panel's message bubble: a small frameless window beside the find field, in the
-// message's colour, with an arrow on its right edge pointing at its anchor.
+// message's colour, with an arrow on its right edge pointing at its anchor. It is a tool tip's
+// window: the window manager neither frames, places nor lists it (no taskbar entry, no window of
+// its own in a window switcher), and it stands exactly where it is put.
 #pragma once
 
 #include <QColor>
@@ -13,7 +15,7 @@ class FindBubble : public QWidget {
     Q_OBJECT
 public:
     // The text in the 12-point system font, white on colour; a child window of owner, so that it
-    // stays above it.
+    // goes with it.
     FindBubble(const QString& text, const QColor& colour, QWidget* owner);
 
     // The bubble stands left of the point (global coordinates), centred on it vertically, the

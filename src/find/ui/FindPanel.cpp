@@ -12,6 +12,7 @@
 #include "find/ui/FindGearMenu.h"
 #include "find/ui/FindServices.h"
 #include "find/ui/TextViewFindTarget.h"
+#include "shared/AlertedTextErrors.h"
 #include "shared/Alerts.h"
 #include "shared/Localization.h"
 #include "shared/LongWorkLocalized.h"
@@ -569,7 +570,7 @@ void FindPanel::beep() {
 }
 
 void FindPanel::reportTextError(const QString& message) {
-    Other::ShowModalOK(services_.alertSink(), message, QString());
+    Other::ShowModalOK(services_.alertSink(), Other::shownTextError(message), QString());
 }
 
 void FindPanel::reportSearchTooLong(const QString&) {
