@@ -148,6 +148,12 @@ void wholeDrag(const WholeDrag& c) {
         // TEXT is answered in the type it is sent as, which ICCCM wants known.
         EXPECT_TRUE(peer.dropped.endsWith(" COMPOUND_TEXT")) << peer.dropped.toStdString();
     }
+    if (c.target == Peer::Toolkit::Xlib) {
+        // The drag's type list, as Qt wrote it: the forms of text/plain and COMPOUND_TEXT.
+        for (const char* form : {"UTF8_STRING", "text/plain;charset=utf-8", "STRING", "TEXT", "COMPOUND_TEXT"})
+            EXPECT_TRUE(peer.formats.split(',').contains(form))
+                << form << " not offered: " << peer.formats.toStdString();
+    }
     EXPECT_TRUE(sameBytes(readFile(file), expected)) << "what the peer received";
     expected.clear();
     xstep::readThrough();
@@ -259,10 +265,13 @@ class LargeDragOnX : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(LargeDragOnX, ReachesTheOtherProgramWholeAndNeverEndsTheProgram) {
     if (qEnvironmentVariableIsSet(kStepVariable)) GTEST_SKIP() << "a step runs only its own case";
-    if (QLatin1String(GetParam()) == QLatin1String("underALimit")) TOVTEST_SKIP_WITH_ADDRESS_SANITIZER();
+    if (QLatin1String(GetParam()) == QLatin1String("underALimit")) {
+        TOVTEST_SKIP_WITH_ADDRESS_SANITIZER();
+    }
     if (const QString missing = missingTools(); !missing.isEmpty()) GTEST_SKIP() << missing.toStdString();
-    if (QLatin1String(GetParam()).startsWith(QLatin1String("gtk")))
+    if (QLatin1String(GetParam()).startsWith(QLatin1String("gtk"))) {
         ASSERT_FALSE(Peer::systemPython().isEmpty()) << "/usr/bin/python3 is not installed";
+    }
     desk::VirtualDisplay x;
     ASSERT_TRUE(x.start(QStandardPaths::findExecutable(QStringLiteral("Xvfb")))) << "Xvfb did not start";
     QProcessEnvironment extra;

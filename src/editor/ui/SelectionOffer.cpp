@@ -229,8 +229,11 @@ std::optional<QByteArray> compoundTextOf(qsizetype units, Each&& each, const std
             at += n;
             if (std::all_of(piece.begin(), piece.end(), [](QChar c) { return writtenAsLatin1(c.unicode()); })) {
                 roomFor(piece.size());
+                const qsizetype from = out.size();
+                out.resize(from + piece.size());
+                char* o = out.data() + from;
                 for (const QChar c : piece)
-                    out.append(char(c.unicode()));
+                    *o++ = char(c.unicode());
             } else {
                 bool lone = false;
                 const qint64 size = utf8Size(piece, lone);
