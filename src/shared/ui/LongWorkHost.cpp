@@ -2,6 +2,7 @@
 #include "shared/ui/LongWorkHost.h"
 
 #include "shared/Localized.h"
+#include "shared/LongWorkLocalized.h"
 #include "shared/ui/EventFence.h"
 #include "shared/ui/QtParts.h"
 
@@ -62,6 +63,7 @@ public:
         setFocusPolicy(Qt::NoFocus);
         setWindowTitle(QGuiApplication::applicationDisplayName());
         auto* label = new QLabel(scope.name(), this);
+        label->setObjectName(QStringLiteral("LongWorkName"));
         label->setWordWrap(true);
         auto* bar = new QProgressBar(this);
         bar->setRange(0, 0); // no telling how far the work has come
@@ -69,7 +71,9 @@ public:
         bar->setFocusPolicy(Qt::NoFocus);
         auto* row = new QHBoxLayout;
         row->addWidget(bar, 1);
-        if (scope.cancellable()) {
+        // Work that could be cancelled keeps its Cancel once it writes, disabled, with a word why:
+        // a button that does nothing would break its promise silently.
+        if (scope.offersCancel()) {
             cancel = new QPushButton(Localized::kCancel(), this);
             cancel->setObjectName(QStringLiteral("LongWorkCancel"));
             cancel->setFocusPolicy(Qt::NoFocus);
@@ -82,16 +86,27 @@ public:
         layout->setContentsMargins(20, 16, 20, 16);
         layout->addWidget(label);
         layout->addLayout(row);
+        if (cancel) {
+            noCancel = new QLabel(LongWorkLocalized::kCannotCancelNow(), this);
+            noCancel->setObjectName(QStringLiteral("LongWorkCannotCancel"));
+            noCancel->setWordWrap(true);
+            noCancel->setVisible(!scope.cancellable());
+            layout->addWidget(noCancel);
+        }
         setFixedWidth(360);
         asked.start();
     }
     QPushButton* cancel = nullptr;
+    QLabel* noCancel = nullptr; // says that the work can no longer be cancelled
     QElapsedTimer asked; // since the window was made, to be shown at once
     const bool takesKeys;
     // Hidden while an alert or a question of the work waits: shown again when the work goes on.
     bool hiddenForAlert = false;
     // The program's window that was active when this one took the keys: active again after it.
     QPointer<QWidget> activeBefore;
+    // The window that a close typed while this one has the keys closes: the program's window that
+    // had them last before it showed.
+    QPointer<QWidget> closes;
 };
 
 ProgressWindow* windowOf(const LongWork::Scope& scope) {
@@ -168,7 +183,17 @@ bool isProgramTimer(const QObject* object) {
 
 } // namespace
 
-LongWorkHost::LongWorkHost() = default;
+LongWorkHost::LongWorkHost() {
+    // A close typed in a progress window that took the keys is meant for the program's window that
+    // had them last, perhaps before another program's window took them.
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        connect(app, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focus) {
+            QWidget* top = topOf(focus);
+            if (top && !isProgressWindow(focus) && top->windowType() != Qt::Popup &&
+                top->windowType() != Qt::ToolTip)
+                lastActive_ = top;
+        });
+}
 
 LongWorkHost::~LongWorkHost() = default;
 
@@ -290,14 +315,13 @@ void LongWorkHost::cancellableChanged(LongWork::Scope& scope) {
     showAgainAfterAlerts(scope);
     updateCancel(scope);
     // Writing a large text cannot poll: its window shows before it starts. One asked for earlier
-    // may still be on its way.
-    if (scope.expectedSize() > 0 && scope.expectedSize() >= LongWork::showAtOnceFrom()) {
-        ProgressWindow* window = windowOf(scope);
-        if (!window)
-            showWindowAtOnce(scope);
-        else if (window->windowHandle() && !window->windowHandle()->isExposed())
-            waitUntilPainted(window);
-    }
+    // may still be on its way; one shown already says that Cancel is gone before the writing holds
+    // the program.
+    ProgressWindow* window = windowOf(scope);
+    if (!window && scope.expectedSize() > 0 && scope.expectedSize() >= LongWork::showAtOnceFrom())
+        showWindowAtOnce(scope);
+    else if (window && window->isVisible())
+        waitUntilPainted(window);
 }
 
 void LongWorkHost::writingExpected(LongWork::Scope& scope) {
@@ -311,7 +335,11 @@ void LongWorkHost::writingExpected(LongWork::Scope& scope) {
 
 void LongWorkHost::updateCancel(LongWork::Scope& scope) {
     ProgressWindow* window = windowOf(scope);
-    if (window && window->cancel) window->cancel->setEnabled(scope.cancellable());
+    if (!window || !window->cancel) return;
+    window->cancel->setEnabled(scope.cancellable());
+    if (window->noCancel->isHidden() == scope.cancellable()) return;
+    window->noCancel->setVisible(!scope.cancellable());
+    window->adjustSize();
 }
 
 QWidget* LongWorkHost::progressWindow() {
@@ -321,8 +349,15 @@ QWidget* LongWorkHost::progressWindow() {
 }
 
 QString LongWorkHost::nameShown(const QWidget* progressWindow) {
-    const QLabel* label = progressWindow ? progressWindow->findChild<QLabel*>() : nullptr;
+    const QLabel* label =
+        progressWindow ? progressWindow->findChild<QLabel*>(QStringLiteral("LongWorkName")) : nullptr;
     return label ? label->text() : QString();
+}
+
+QString LongWorkHost::noteShown(const QWidget* progressWindow) {
+    const QLabel* label =
+        progressWindow ? progressWindow->findChild<QLabel*>(QStringLiteral("LongWorkCannotCancel")) : nullptr;
+    return label && !label->isHidden() ? label->text() : QString();
 }
 
 QPushButton* LongWorkHost::cancelButton(QWidget* progressWindow) {
@@ -343,6 +378,7 @@ void LongWorkHost::showWindow(LongWork::Scope& scope) {
     window->setEnabled(true);
     QWidget* over = QApplication::activeWindow();
     if (hidden && over == hidden) over = static_cast<ProgressWindow*>(hidden)->activeBefore;
+    window->closes = over ? over : lastActive_.data();
     if (over && over != window) {
         window->adjustSize();
         const QRect frame = over->frameGeometry();
@@ -579,9 +615,13 @@ void LongWorkHost::keepCarriedOver(const QKeyEvent& key, QWidget* top) {
         if (!matches) continue;
         // Asked once however often it was typed.
         if (c.closesWindow) {
-            if (top && !isProgressWindow(top->windowHandle()) &&
-                std::find(closes_.begin(), closes_.end(), top) == closes_.end())
-                closes_.emplace_back(top);
+            // Typed while the work's window has the keys, the close is meant for the program's
+            // window behind it.
+            QWidget* closed = top && isProgressWindow(top->windowHandle())
+                                  ? static_cast<ProgressWindow*>(top)->closes.data()
+                                  : top;
+            if (closed && std::find(closes_.begin(), closes_.end(), closed) == closes_.end())
+                closes_.emplace_back(closed);
         } else if (std::find(carried_.begin(), carried_.end(), action) == carried_.end()) {
             carried_.push_back(action);
         }

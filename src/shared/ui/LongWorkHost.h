@@ -60,6 +60,8 @@ public:
     static QWidget* progressWindow();
     // What it says the work is.
     static QString nameShown(const QWidget* progressWindow);
+    // What it says of a work that can no longer be cancelled; empty while it can, or never could.
+    static QString noteShown(const QWidget* progressWindow);
     // Its Cancel button, null when it has none.
     static QPushButton* cancelButton(QWidget* progressWindow);
     // For tests: called at every pump, after the progress window was shown when it was due, so a
@@ -117,4 +119,6 @@ private:
     std::vector<QPointer<QObject>> deletions_;
     std::vector<QPointer<QWidget>> closes_;
     std::vector<QPointer<QAction>> carried_;
+    // The program's window that had the keys last (no progress window, no popup).
+    QPointer<QWidget> lastActive_;
 };
