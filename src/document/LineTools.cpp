@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 namespace LineTools {
@@ -42,19 +43,25 @@ void appendWithLF(QString& out, QStringView text, bool& afterCR) {
     out.truncate(at + toLFInPlace(reinterpret_cast<char16_t*>(out.data()) + at, text.size()));
 }
 
-// The selected text with LF line breaks, read where it lies; `hadCR` tells whether it held a CR.
-QString selectedWithLF(const Source& document, Range sel, bool* hadCR = nullptr) {
+// The selected text with LF line breaks, read where it lies; `hadCR` tells whether it held a CR,
+// `lineFeeds` how many LFs it has (counted as it is read, while each stretch is in the cache).
+QString selectedWithLF(const Source& document, Range sel, bool* hadCR = nullptr,
+                       qsizetype* lineFeeds = nullptr) {
     MemoryBound::checkUnits(sel.length);
     QString out;
     out.reserve(sel.length);
     bool afterCR = false;
     bool cr = false;
+    qsizetype feeds = 0;
     document.read(sel, [&](QStringView stretch) {
         cr = cr || stretch.contains(u'\r');
+        const qsizetype at = out.size();
         appendWithLF(out, stretch, afterCR);
-        LongWork::poll();
+        if (lineFeeds) feeds += QStringView(out).sliced(at).count(u'\n');
+        LongWork::pollStretch();
     });
     if (hadCR) *hadCR = cr;
+    if (lineFeeds) *lineFeeds = feeds;
     return out;
 }
 
@@ -67,6 +74,39 @@ void appendWithoutBreaks(QString& out, QStringView text) {
         from = i + 1;
     }
     out.append(text.sliced(from));
+}
+
+// Units a step of a tool goes through between two looks at Cancel (LongWork::pollStretch, which
+// reads the clock each time): a fraction of a millisecond of work.
+constexpr qsizetype kPollUnits = qsizetype(1) << 15;
+
+// A line longer than this is composed in parts.
+constexpr qsizetype kLongLine = qsizetype(1) << 20;
+
+// Counts the work a loop has done and looks at Cancel (which ends the tool by LongWork::Cancelled)
+// about every kPollUnits of it; the windows are repainted meanwhile.
+class Polling {
+public:
+    void done(qsizetype units) {
+        work_ += units;
+        if (work_ < kPollUnits) return;
+        work_ = 0;
+        LongWork::pollStretch();
+    }
+
+private:
+    qsizetype work_ = 0;
+};
+
+// Reverses the units of [begin, end) as std::reverse does, looking at Cancel as it goes.
+void reverseUnits(char16_t* begin, char16_t* end, Polling& polling) {
+    while (end - begin > 1) {
+        const qsizetype pairs = std::min<qsizetype>((end - begin) / 2, kPollUnits);
+        std::swap_ranges(begin, begin + pairs, std::reverse_iterator<char16_t*>(end));
+        begin += pairs;
+        end -= pairs;
+        polling.done(2 * pairs);
+    }
 }
 
 // Where the last line break of `text` is, -1 when it has none.
@@ -123,7 +163,7 @@ Rewrite RemoveLineBreaks(const Source& document, Range selection) {
     out.reserve(sel.length);
     document.read(sel, [&out](QStringView stretch) {
         appendWithoutBreaks(out, stretch);
-        LongWork::poll();
+        LongWork::pollStretch();
     });
     return replaceSelection(sel, std::move(out), true);
 }
@@ -156,22 +196,28 @@ Rewrite SortSelectedRows(const Source& document, Range selection, bool ascending
     const Range sel = clampSelection(document.length(), selection);
     if (sel.length == 0) return {};
     bool hadCR = false;
-    const QString text = selectedWithLF(document, sel, &hadCR);
+    qsizetype lineFeeds = 0;
+    const QString text = selectedWithLF(document, sel, &hadCR, &lineFeeds);
     // The rows are ranges of that one text: none is copied to be compared.
-    const qsizetype rowCount = text.count(u'\n') + 1;
+    const qsizetype rowCount = lineFeeds + 1;
     MemoryBound::check(rowCount * qint64(sizeof(Range)));
     std::vector<Range> rows;
     rows.reserve(std::size_t(rowCount));
+    Polling polling;
     qsizetype from = 0;
     for (qsizetype lf = text.indexOf(u'\n'); lf >= 0; lf = text.indexOf(u'\n', from)) {
         rows.push_back({from, lf - from});
+        polling.done(lf + 1 - from + 16);
         from = lf + 1;
     }
     rows.push_back({from, text.size() - from});
     const auto row = [&text](Range r) { return QString::fromRawData(text.constData() + r.start, r.length); };
     const QCollator collator = SortArray::finderCollator();
+    // A comparison reads at most the shorter row (and a little besides): the sort looks at Cancel
+    // after about kPollUnits of them, however long the rows are. Cancelled, it leaves by the
+    // exception, the rows in some order; the text they point into is not touched.
     std::sort(rows.begin(), rows.end(), [&](Range a, Range b) {
-        LongWork::keepAlive();
+        polling.done(std::min(a.length, b.length) + 16);
         const int r = SortArray::FinderCompare(collator, row(a), row(b));
         return ascending ? r < 0 : r > 0;
     });
@@ -182,6 +228,7 @@ Rewrite SortSelectedRows(const Source& document, Range selection, bool ascending
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (i > 0) joined += u'\n';
         joined.append(QStringView(text).sliced(rows[i].start, rows[i].length));
+        polling.done(rows[i].length + 16);
     }
     if (!hadCR && joined == text) return {};
     return replaceSelection(sel, std::move(joined), true);
@@ -195,10 +242,12 @@ Rewrite ReverseSelectedRows(const Source& document, Range selection) {
     // back (a surrogate pair too), in the text's own buffer.
     char16_t* const begin = reinterpret_cast<char16_t*>(text.data());
     char16_t* const end = begin + text.size();
-    std::reverse(begin, end);
+    Polling polling;
+    reverseUnits(begin, end, polling);
     for (char16_t* row = begin;;) {
         char16_t* const rowEnd = std::find(row, end, u'\n');
-        std::reverse(row, rowEnd);
+        reverseUnits(row, rowEnd, polling);
+        polling.done(rowEnd - row + 16);
         if (rowEnd == end) break;
         row = rowEnd + 1;
     }
@@ -241,6 +290,18 @@ Rewrite ComposeSelection(const Source& document, Range selection) {
         if (last < 0) {
             MemoryBound::checkUnits(pending.size() + stretch.size());
             pending.append(stretch);
+            // A line that goes on for megabytes is composed a part at a time too, each ending
+            // before an ASCII character: nothing composes with what comes before one, nor moves
+            // past it. So the composing between two looks at Cancel stays short.
+            if (pending.size() >= kLongLine) {
+                qsizetype cut = pending.size() - 1;
+                while (cut > 0 && pending[cut].unicode() >= 0x80)
+                    --cut;
+                if (cut > 0) {
+                    compose(QStringView(pending).first(cut));
+                    pending.remove(0, cut);
+                }
+            }
         } else {
             if (pending.isEmpty()) {
                 compose(stretch.first(last + 1));
@@ -251,7 +312,7 @@ Rewrite ComposeSelection(const Source& document, Range selection) {
             }
             pending.append(stretch.sliced(last + 1));
         }
-        LongWork::poll();
+        LongWork::pollStretch();
     });
     compose(pending);
     if (!changed) return {};

@@ -77,6 +77,13 @@ template <class Take> bool inWaves(const QString& text, const std::vector<LinePa
     std::vector<qsizetype> cuts;
     std::vector<PartOutcome> outcomes(perWave);
     std::atomic<bool> failed{false};
+    // A wave takes the workers a good part of a second on a large text: a Cancel taken meanwhile
+    // (the calling thread keeps the windows painted while it waits) stops them between passes.
+    const std::atomic<bool>* cancelled = LongWork::cancelFlag();
+    const auto stopped = [&] {
+        return failed.load(std::memory_order_relaxed) ||
+               (cancelled && cancelled->load(std::memory_order_relaxed));
+    };
     for (qsizetype done = 0; done < n;) {
         cuts.assign(1, done);
         while (cuts.size() <= perWave && cuts.back() < n)
@@ -90,7 +97,7 @@ template <class Take> bool inWaves(const QString& text, const std::vector<LinePa
                 const QString in = QString::fromRawData(text.constData() + cuts[part], cuts[part + 1] - cuts[part]);
                 QString current = in;
                 for (const LinePass& pass : passes) {
-                    if (failed.load(std::memory_order_relaxed)) return;
+                    if (stopped()) return;
                     QString next;
                     if (!pass(current, worker, next)) {
                         failed = true;
@@ -110,6 +117,8 @@ template <class Take> bool inWaves(const QString& text, const std::vector<LinePa
             Parallel::forEachPart(parts, work, waitForHelpers, LongWork::pumpIntervalMs());
         }
         if (failed) return false;
+        // A wave the workers left unfinished is no result.
+        if (cancelled && cancelled->load(std::memory_order_relaxed)) throw LongWork::Cancelled();
         for (std::size_t part = 0; part < parts; ++part) {
             take(cuts[part], cuts[part + 1], outcomes[part]);
             outcomes[part] = PartOutcome();

@@ -28,6 +28,13 @@ int g_showAfterMs = 1000;
 int g_pumpIntervalMs = 50;
 qsizetype g_showAtOnceFrom = qsizetype(8) << 20;
 
+// Told of every poll that may throw (tests and benchmarks); set while no work runs.
+std::function<void(Scope&)> g_pollObserver;
+
+void observePoll(Scope& scope) {
+    if (g_pollObserver) g_pollObserver(scope);
+}
+
 // The thread the scopes are opened on, the program's main thread.
 std::atomic<QThread*> g_thread{nullptr};
 
@@ -123,7 +130,11 @@ void Scope::pumpIfDue(bool everyCall, bool paintOnly) {
     if (polls_++ % 64 != 0 && !everyCall) return;
     const long long now = clock_.elapsed();
     if (now - lastPumpMs_ < g_pumpIntervalMs) return;
-    lastPumpMs_ = now;
+    pumpNow(paintOnly);
+}
+
+void Scope::pumpNow(bool paintOnly) {
+    lastPumpMs_ = clock_.elapsed();
     // The host's event processing may run code that polls too: that is no part of this work.
     setQuiet(true);
     if (paintOnly)
@@ -136,6 +147,7 @@ void Scope::pumpIfDue(bool everyCall, bool paintOnly) {
 void poll() {
     Scope* scope = g_current;
     if (!scope || !scope->mayPoll()) return;
+    observePoll(*scope);
     if (scope->cancelled()) throw Cancelled();
     scope->pumpIfDue();
     if (scope->cancelled()) throw Cancelled();
@@ -143,11 +155,13 @@ void poll() {
 
 void pollStretch() {
     if (const std::atomic<bool>* beside = t_besideFlag) {
+        if (Scope* scope = g_current) observePoll(*scope);
         if (beside->load(std::memory_order_relaxed)) throw Cancelled();
         return;
     }
     Scope* scope = g_current;
     if (!scope || !scope->mayPoll()) return;
+    observePoll(*scope);
     if (scope->cancelled()) throw Cancelled();
     scope->pumpIfDue(true);
     if (scope->cancelled()) throw Cancelled();
@@ -294,6 +308,13 @@ void beginWriting(qsizetype size) {
     if (!scope || !onMainThread()) return;
     if (scope->cancelled()) throw Cancelled();
     if (scope->writing_) return;
+    // The last moment the work can be cancelled: a click on Cancel or an Escape that came since the
+    // last pump (the step before may not have polled for a while) is taken now, not dropped once the
+    // writing has begun.
+    if (scope->cancellable() && !scope->quiet()) {
+        scope->pumpNow(false);
+        if (scope->cancelled()) throw Cancelled();
+    }
     scope->writing_ = true;
     scope->expectedSize_ = std::max(scope->expectedSize_, size);
     scope->host().cancellableChanged(*scope);
@@ -347,6 +368,10 @@ void setShowAtOnceFrom(qsizetype size) {
 
 long long elapsedMs(const Scope& scope) {
     return scope.clock_.elapsed();
+}
+
+void setPollObserver(std::function<void(Scope&)> observer) {
+    g_pollObserver = std::move(observer);
 }
 
 bool busy() {

@@ -92,6 +92,9 @@ public:
     Host& host() const { return host_; }
     const QString& name() const { return name_; }
     bool cancellable() const { return cancellable_ && !writing_; }
+    // Whether the work was begun as work that can be cancelled: its window has a Cancel, disabled
+    // (and saying why) once the work writes.
+    bool offersCancel() const { return cancellable_; }
     bool cancelled() const { return cancelled_.load(std::memory_order_relaxed); }
     qsizetype expectedSize() const { return expectedSize_; }
     Scope* outer() const { return outer_; }
@@ -128,6 +131,7 @@ private:
     // own windows paint with `paintOnly`.
     bool mayPoll() const;
     void pumpIfDue(bool everyCall = false, bool paintOnly = false);
+    void pumpNow(bool paintOnly);
     Host& host_;
     QString name_;
     bool cancellable_;
@@ -205,9 +209,11 @@ bool keepsWindowsPainted();
 // guess script run in perl): the scope's host repaints, shows the progress window in its time and
 // takes a click on its Cancel, unless the scope was cancelled.
 void pumpWhileWaiting(Scope& scope);
-// The command starts writing: throws Cancelled when cancelled, else the work cannot be cancelled
-// any more. `size` is what it writes (see Scope's expectedSize): writing a large text shows the
-// window at once, as the writing cannot poll.
+// The command starts writing, or anything else that cannot stop half done: throws Cancelled when
+// cancelled, else the work cannot be cancelled any more, and its window says so with its Cancel
+// disabled. What the user did until now counts: a Cancel or Escape that waits to be read is taken
+// first, so that nothing pressed while Cancel was offered is dropped. `size` is what it writes (see
+// Scope's expectedSize): writing a large text shows the window at once, as the writing cannot poll.
 void beginWriting(qsizetype size = 0);
 // The command knows early that it will write about `size` and still polls before it does (a
 // search that found its first match): the window that writing that large shows at once is asked
@@ -234,6 +240,11 @@ void setShowAtOnceFrom(qsizetype size);
 
 // Milliseconds since the scope's start, on a monotonic clock.
 long long elapsedMs(const Scope& scope);
+
+// For tests and benchmarks that count how often work looks whether it was cancelled: `observer` is
+// called with the innermost scope at every poll() and pollStretch() that may throw (on readBeside's
+// helper thread too), before that look, so that it may cancel the work there. Null: none.
+void setPollObserver(std::function<void(Scope&)> observer);
 
 // Requests that must not run inside long work: while a scope is open on the main thread nothing
 // of the program runs but painting and the progress window, so a command, a window's closing or

@@ -1,6 +1,7 @@
 // What the user does while long work runs, on a virtual X server managed by openbox with real
-// input: during a set run, a Replace All, a save, an opening of a large text and an undo of a set
-// run, keys typed (the whole text selected), a click in the text followed by keys, a close request
+// input: during a set run, a Replace All, a save, an opening of a large text, an undo of a set run
+// and the making of the text another program asked for ("Copying…", whose window has the keys),
+// keys typed (the whole text selected), a click in the text followed by keys, a close request
 // of the window manager on the document window (the WM_DELETE_WINDOW message its close button
 // sends), Ctrl+W, Ctrl+Q, a second launch asked to open a file and a file dropped on the text.
 // Typed keys, clicks and shortcuts are dropped and reach no window afterwards; the close request and
@@ -22,11 +23,13 @@
 #include "LongWorkTestSupport.h"
 #include "TestSupport.h"
 #include "XProgram.h"
+#include "XRequestor.h"
 #include "XStep.h"
 
 #include "app/ui/SingleInstance.h"
 #include "controls/ui/TextAreaFind.h"
 #include "document/ui/SwitchBar.h"
+#include "editor/ui/TextViewLocalized.h"
 #include "fileio/ui/OpenPanel.h"
 #include "formatting/FormattingRun.h"
 #include "shared/forPlefs.h"
@@ -35,6 +38,7 @@
 #include "text/PcreRegex.h"
 
 #include <QAbstractItemView>
+#include <QClipboard>
 #include <QCompleter>
 #include <QCursor>
 #include <QGuiApplication>
@@ -44,24 +48,27 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QUrl>
 #include <gtest/gtest.h>
 
 #include <xcb/xcb.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <utility>
 
 namespace {
 
 const char* const kStepVariable = "TOVAREL_LONG_WORK_STEP";
 
-enum class Work { SetRun, ReplaceAll, Save, Open, Undo };
+enum class Work { SetRun, ReplaceAll, Save, Open, Undo, Copying };
 enum class Intrusion { Keys, LateInput, CloseRequest, CtrlW, CtrlQ, SecondLaunch, Drop };
 
 struct Case {
@@ -97,6 +104,7 @@ const Case kCases[] = {
     {"OpenCloseRequest", Work::Open, Intrusion::CloseRequest},
     {"OpenSecondLaunch", Work::Open, Intrusion::SecondLaunch},
     {"UndoLateInput", Work::Undo, Intrusion::LateInput},
+    {"CopyingCtrlW", Work::Copying, Intrusion::CtrlW},
 };
 
 void PrintTo(const Case& c, std::ostream* out) {
@@ -201,6 +209,16 @@ void intrude(Scene& scene, bool keysAfterCommand = false) {
         EXPECT_TRUE(sendCloseRequest(scene.document));
         break;
     case Intrusion::CtrlW:
+        if (scene.c->work == Work::Copying) {
+            // The work's window takes the keys, as a window manager gives them to a window that
+            // shows while the program has them; Ctrl+W is typed there.
+            QWidget* progress = LongWorkHost::progressWindow();
+            EXPECT_TRUE(progress);
+            if (progress) {
+                EXPECT_TRUE(xstep::xdo({QStringLiteral("windowactivate"), QStringLiteral("--sync"),
+                                        QString::number(progress->winId())}));
+            }
+        }
         if (!keysAfterCommand) {
             EXPECT_TRUE(xstep::key(QStringLiteral("ctrl+w")));
         }
@@ -344,6 +362,10 @@ TEST(LongWorkOnXStep, Run) {
     LongWork::setPumpIntervalMs(0);
     host->setPumpHook([&scene] {
         if (scene.intruded) return;
+        // Copying: once the work is the making of the text another program asked for.
+        if (scene.c->work == Work::Copying &&
+            LongWork::current()->name() != TextViewLocalized::kWorkCopying())
+            return;
         LongWork::setPumpIntervalMs(50);
         intrude(scene);
     });
@@ -364,6 +386,13 @@ TEST(LongWorkOnXStep, Run) {
     const bool asks = closing && changing && !(c.intrusion == Intrusion::CtrlW && c.work == Work::ReplaceAll);
     if (asks) alerts.answerNextWith(QStringLiteral("Escape"));
     QPointer<FindPanel> findPanel;
+    // Another program's request for the copied text, and what it got.
+    std::thread requestor;
+    std::optional<QByteArray> asked;
+    std::atomic<bool> askedEnded{false};
+    const auto joinRequestor = qScopeGuard([&] {
+        if (requestor.joinable()) requestor.join();
+    });
     switch (c.work) {
     case Work::SetRun:
         // The whole text selected: typed keys would replace it.
@@ -412,6 +441,24 @@ TEST(LongWorkOnXStep, Run) {
         armLateInput();
         ASSERT_TRUE(commandKeyThenIntrusion(scene, QStringLiteral("ctrl+s")));
         break;
+    case Work::Copying:
+        // The whole text copied; then another program asks for it.
+        ASSERT_TRUE(xstep::key(QStringLiteral("ctrl+a")));
+        ASSERT_TRUE(xstep::spinUntil(
+            [&] { return document->myTextView->selectedRange().length == expected.size(); }));
+        ASSERT_TRUE(xstep::key(QStringLiteral("ctrl+c")));
+        ASSERT_TRUE(xstep::spinUntil([] { return QGuiApplication::clipboard()->ownsClipboard(); }));
+        requestor = std::thread([&asked, &askedEnded] {
+            tovtest::Requestor other;
+            if (!other.connected()) return;
+            const QDeadlineTimer deadline(desk::kTimeoutMs);
+            const xcb_atom_t property = other.atom("TOVAREL_COPIED");
+            const std::optional<xcb_atom_t> named =
+                other.ask("CLIPBOARD", other.atom("UTF8_STRING"), property, deadline);
+            if (named && *named == property) asked = other.read(property, deadline);
+            askedEnded = true;
+        });
+        break;
     case Work::Open: {
         ASSERT_TRUE(xstep::key(QStringLiteral("ctrl+o")));
         QPointer<OpenPanel::myNSOpenPanel> panel;
@@ -443,6 +490,8 @@ TEST(LongWorkOnXStep, Run) {
         if (LongWork::current() || !scene.intruded) return false;
         // A saved window may close at once on the close request that waited for the save.
         if (c.work == Work::Save) return !document || !worked || !worked->myTextView->model()->isModified();
+        // The other program has the text (the work made it): the window may close.
+        if (c.work == Work::Copying) return askedEnded.load();
         if (!worked) return false;
         // A drop applied after the work adds its text once.
         return QString(textOf(worked)).remove(QStringLiteral("dropped")) == expected;
@@ -473,7 +522,13 @@ TEST(LongWorkOnXStep, Run) {
     case Intrusion::CloseRequest:
     case Intrusion::CtrlW:
     case Intrusion::CtrlQ:
-        if (c.intrusion == Intrusion::CtrlW && findPanel) {
+        if (c.work == Work::Copying) {
+            // Typed in the work's window, Ctrl+W closes the document window once the work has
+            // ended, as it would have there; the other program has the whole text.
+            EXPECT_TRUE(xstep::spinUntil([&] { return !document || !document->isVisible(); }))
+                << "the close typed in the work's window was lost";
+            EXPECT_TRUE(asked && *asked == bytes) << "the other program did not get the whole text";
+        } else if (c.intrusion == Intrusion::CtrlW && findPanel) {
             // Typed in the find panel (Replace All's), Ctrl+W closes the panel, as it does there.
             EXPECT_TRUE(xstep::spinUntil([&] { return !findPanel || !findPanel->isVisible(); }))
                 << "the close typed meanwhile was lost";

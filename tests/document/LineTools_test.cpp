@@ -4,6 +4,8 @@
 
 #include "TestSupport.h"
 
+#include "text/LongWork.h"
+
 #include <gtest/gtest.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -182,6 +184,88 @@ TEST(LineTools, ToLFKeepsTheTextsBuffer) {
     const QString lf = toLF(std::move(own));
     EXPECT_EQ(lf, u"a\nb\nc"_s);
     EXPECT_EQ(lf.constData(), buffer);
+}
+
+// A source that tells when it has been read whole.
+class WatchedSource : public Source {
+public:
+    WatchedSource(const QString& text, bool& readWhole) : text_(text, 4096), readWhole_(readWhole) {}
+    qsizetype length() const override { return text_.length(); }
+    void read(Range range, const std::function<void(QStringView)>& stretch) const override {
+        text_.read(range, stretch);
+        readWhole_ = true;
+    }
+
+private:
+    HeldText text_;
+    bool& readWhole_;
+};
+
+// Sorting and reversing go on after the selection has been read: seconds for a large one. They look
+// at Cancel (LongWork's polls) as they go, at least once for every few ten thousand units they go
+// through, so a Cancel ends them at once, however long the rows; the look that finds the work
+// cancelled ends it, and a sort that is not cancelled gives what it gives outside long work.
+TEST(LineToolsCancel, SortingAndReversingLookAtCancelAsTheyGoAndEndAtTheLookThatFindsIt) {
+    QString shortRows; // in no order
+    for (int i = 0; i < 20'000; ++i)
+        shortRows += u"row %1 of the text\n"_s.arg((i * 7919) % 20011);
+    QString longRows; // alike up to their ends, so that each comparison reads a whole row
+    for (int i = 0; i < 24; ++i)
+        longRows += QString(40'000, u'x') + QString::number((i * 7) % 24) + u'\n';
+    const struct {
+        const char* name;
+        Tool tool;
+        const QString& text;
+    } cases[] = {
+        // clang-format off
+        {"ascending", Tool::Ascending, shortRows},
+        {"descending", Tool::Descending, shortRows},
+        {"ascending, long rows", Tool::Ascending, longRows},
+        {"reverse", Tool::Reverse, shortRows},
+        {"reverse, long rows", Tool::Reverse, longRows},
+        // clang-format on
+    };
+    bool readWhole = false;
+    int looks = 0;    // since the source was read whole
+    int cancelAt = 0; // the look that cancels, 0: none
+    LongWork::setPollObserver([&](LongWork::Scope& scope) {
+        if (readWhole && ++looks == cancelAt) scope.cancel();
+    });
+    LongWork::Unshown host;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Range all{0, c.text.size()};
+        const Rewrite outside = run(c.tool, HeldText(c.text), all);
+        ASSERT_TRUE(outside.apply);
+        const WatchedSource source(c.text, readWhole);
+        readWhole = false;
+        looks = 0;
+        cancelAt = 0;
+        {
+            const LongWork::Scope work(host, u"Work"_s, true);
+            EXPECT_TRUE(run(c.tool, source, all) == outside);
+        }
+        // Each goes through the whole text at least once after reading it.
+        EXPECT_GE(looks, c.text.size() / 32768) << "too few looks at Cancel after reading";
+        // Cancelled halfway through those looks (for a sort, in the sorting itself: making the
+        // rows and joining them again take a small share).
+        const int lookedWhole = looks;
+        readWhole = false;
+        looks = 0;
+        cancelAt = std::max(1, lookedWhole / 2);
+        bool cancelled = false;
+        {
+            const LongWork::Scope work(host, u"Work"_s, true);
+            try {
+                run(c.tool, source, all);
+            } catch (const LongWork::Cancelled&) {
+                cancelled = true;
+            }
+        }
+        EXPECT_TRUE(cancelled);
+        EXPECT_EQ(looks, cancelAt) << "looked on after the work was cancelled";
+    }
+    LongWork::setPollObserver({});
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "ShownLongWork.h"
 #include "TestSupport.h"
 
+#include "document/ui/FindBar.h"
 #include "document/ui/InfoSheet.h"
 #include "document/ui/SwitchBar.h"
 #include "formatting/FormattingRun.h"
@@ -29,6 +30,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
 
 using doctest::Doc;
 using namespace Qt::Literals::StringLiterals;
@@ -377,6 +380,80 @@ TEST_F(SetFromSwitchBar, EscapeCancelsALargeToolAndInfo) {
         EXPECT_EQ(LongWorkHost::progressWindow(), nullptr);
         EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     }
+}
+
+// Every long work of a document window on a large text, cancelled halfway through its looks at
+// Cancel (LongWork's polls, counted, never timed), ends at the look that finds it cancelled and
+// leaves the text and its history as they were; not cancelled, it does its work. The text was typed
+// into first, so that it lies in pieces.
+TEST_F(SetFromSwitchBar, EveryLongWorkOfTheWindowEndsAtTheLookThatFindsItCancelled) {
+    Doc doc;
+    doc.load(largeRows(u"\r\n"_s));
+    doc.select(2, 0);
+    doc.type(u"x"_s);
+    const QString before = doc.text();
+    const auto selectAll = [&] { doc.select(0, before.size()); };
+    const auto command = [&](const char* name) {
+        return [&doc, &selectAll, name] {
+            selectAll();
+            doc->handleMenuCommand(QLatin1String(name));
+        };
+    };
+    const struct {
+        const char* name;
+        std::function<void()> work;
+        bool changes; // the text, when not cancelled
+    } works[] = {
+        {"Sort ascending", command("ToolSortAscending"), true},
+        {"Sort descending", command("ToolSortDescending"), true},
+        {"Reverse", command("ToolsReverseSelectedRows"), true},
+        {"Remove Line Breaks", command("ToolsRemoveLineBreaks"), true},
+        {"Compose", command("ToolsComposeCCCSelection"), true},
+        {"Delete Special", command("EditDeleteSpecial"), true},
+        {"Replace All Line Breaks with LF", command("ToolsReplaceAllLineBreaks"), true},
+        {"a set from the switch bar", [&] { choose(doc); }, true},
+        {"Info", command("ViewInfo"), false},
+        {"Find Next in the find bar",
+         [&] {
+             doc.select(0, 0);
+             doc->handleMenuCommand(u"EditFindBar"_s);
+             doc->findBar->field()->setText(u"nowhere in the text"_s);
+             doc->findBar->findNext();
+             doc->findBar->closeBar();
+         },
+         false},
+    };
+    std::atomic<int> looks{0}; // also made by a search beside the window's thread
+    std::atomic<int> cancelAt{0};
+    LongWork::setPollObserver([&](LongWork::Scope& scope) {
+        if (++looks == cancelAt.load()) scope.cancel();
+    });
+    for (const auto& w : works) {
+        SCOPED_TRACE(w.name);
+        looks = 0;
+        cancelAt = 0;
+        w.work();
+        const int lookedWhole = looks.load();
+        EXPECT_GT(lookedWhole, 0);
+        EXPECT_EQ(doc.text() != before, w.changes);
+        if (QWidget* sheet = Alive::myInfoSheet.data()) {
+            sheet->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        if (w.changes) doc.view()->editing().undo();
+        ASSERT_TRUE(doc.text() == before);
+        looks = 0;
+        cancelAt = std::max(1, lookedWhole / 2);
+        w.work();
+        EXPECT_EQ(looks.load(), cancelAt.load()) << "looked on after the work was cancelled";
+        EXPECT_TRUE(doc.text() == before) << "changed by a cancelled work";
+        EXPECT_TRUE(Alive::myInfoSheet.isNull()) << "counts shown after Cancel";
+        EXPECT_EQ(LongWorkHost::progressWindow(), nullptr);
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    }
+    LongWork::setPollObserver({});
+    doc.view()->editing().undo(); // the typed x: nothing else was left in the history
+    EXPECT_FALSE(doc.view()->model()->canUndo());
 }
 
 } // namespace

@@ -512,6 +512,32 @@ TEST(ClipboardOffer, AnotherProgramsUtf8StringIsDecodedByTheProgramNotConvertedB
     }
 }
 
+// A Cancel taken while another program's text was read or decoded (the paste's window keeps
+// painting and takes clicks meanwhile) ends the paste: nothing is pasted and nothing is said.
+TEST(ClipboardOffer, AnotherProgramsTextCancelledWhileItCameIsNotPasted) {
+    tovtest::RecordingAlertSink alerts;
+    QuimbrelTextView to{tovtest::installedAlerts()};
+    to.setString(QStringLiteral("kept"));
+    to.setSelectedRange(4, 0);
+    QGuiApplication::clipboard()->setMimeData(new ForeignText(kMixed));
+    bool inWork = false;
+    ClipboardText::setX11AnswerForTesting([&](QClipboard::Mode) {
+        // The click on Cancel, taken as the last bytes came.
+        if (LongWork::Scope* work = LongWork::current()) {
+            inWork = true;
+            work->cancel();
+        }
+        return ClipboardText::Answer{ClipboardText::Answer::Kind::Bytes, kMixed.toUtf8(),
+                                     PastedText::Form::Utf8};
+    });
+    QTest::keyClick(&to, Qt::Key_V, Qt::ControlModifier);
+    ClipboardText::setX11AnswerForTesting(nullptr);
+    EXPECT_TRUE(inWork);
+    EXPECT_EQ(to.model()->text(), QStringLiteral("kept"));
+    EXPECT_FALSE(to.model()->canUndo());
+    EXPECT_TRUE(alerts.alerts.isEmpty());
+}
+
 // Without a PRIMARY selection (Qt's offscreen platform), selecting with the keys offers nothing.
 TEST(SelectionOffer, TheOffscreenPlatformIsLeftAlone) {
     QClipboard* clipboard = QGuiApplication::clipboard();

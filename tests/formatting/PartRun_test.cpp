@@ -14,8 +14,11 @@
 #include "formatting/PartRun.h"
 #include "text/Installed.h"
 #include "text/LongWork.h"
+#include "text/ParallelParts.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 using namespace Formatting;
 
@@ -242,6 +245,56 @@ TEST_F(PartRun, ACancelBetweenPartsEndsTheRunWithNothingMade) {
     EXPECT_FALSE(madeEdits);
     EXPECT_FALSE(madeText);
     EXPECT_EQ(host.pumps, 2);
+}
+
+// A wave of parts takes the workers a good part of a second on a large text: a Cancel taken
+// meanwhile stops them between passes. No pass begins after the cancel but those that other
+// workers had already decided to begin, one each at most, and the run ends with nothing made.
+TEST_F(PartRun, ACancelWithinAWaveStopsTheWorkersBetweenPasses) {
+    setPartUnits(1);
+    QString text;
+    for (int i = 0; i < 400; ++i)
+        text += QStringLiteral("line %1\n").arg(i);
+    LongWork::Unshown host;
+    std::atomic<bool> cancelled{false};
+    std::atomic<int> afterCancel{0};
+    LongWork::Scope* scope = nullptr;
+    const LinePass pass = [&](const QString& part, std::size_t, QString& out) {
+        if (cancelled.load()) ++afterCancel;
+        out = part;
+        return true;
+    };
+    const LinePass cancelling = [&](const QString& part, std::size_t, QString& out) {
+        if (!cancelled.exchange(true))
+            scope->cancel();
+        else
+            ++afterCancel;
+        out = part;
+        return true;
+    };
+    for (const bool asEdits : {false, true}) {
+        SCOPED_TRACE(asEdits ? "edits" : "text");
+        cancelled = false;
+        afterCancel = 0;
+        bool ended = false;
+        bool thrown = false;
+        {
+            LongWork::Scope work(host, QStringLiteral("set"), true);
+            scope = &work;
+            try {
+                if (asEdits)
+                    editsByParts(text, {cancelling, pass, pass, pass}, 0);
+                else
+                    runByParts(text, {cancelling, pass, pass, pass});
+                ended = true;
+            } catch (const LongWork::Cancelled&) {
+                thrown = true;
+            }
+        }
+        EXPECT_TRUE(thrown);
+        EXPECT_FALSE(ended);
+        EXPECT_LT(afterCancel.load(), int(Parallel::workerCount(std::size_t(-1))));
+    }
 }
 
 // A run whose result is much shorter than the text (the line-start rows on blanks that end in a

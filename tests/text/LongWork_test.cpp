@@ -230,7 +230,8 @@ TEST_F(LongWorkTest, EscapeCancelsWorkWhileItCanStillBeCancelled) {
     for (const auto& c : cases) {
         bool pressed = false;
         host.setPumpHook([&] {
-            if (pressed) return;
+            // (The pump as the writing begins still takes an Escape: typed once it writes.)
+            if (pressed || (c.writing && LongWork::current()->cancellable())) return;
             pressed = true;
             QTest::keyClick(&editor, Qt::Key_Escape, c.modifiers);
         });
@@ -306,13 +307,22 @@ TEST_F(LongWorkTest, AQuitOrACloseTypedMeanwhileIsCarriedOutOnceTheWorkEnds) {
         const char* name;
         std::vector<QKeyCombination> typed;
         QStringList carriedOut;
+        bool inWorkWindow; // typed while the work's own window has the keys
     } cases[] = {
-        {"Ctrl+Q", {Qt::CTRL | Qt::Key_Q}, {QStringLiteral("refresh"), QStringLiteral("quit")}},
-        {"Ctrl+W", {Qt::CTRL | Qt::Key_W}, {QStringLiteral("closed")}},
+        {"Ctrl+Q", {Qt::CTRL | Qt::Key_Q}, {QStringLiteral("refresh"), QStringLiteral("quit")}, false},
+        {"Ctrl+W", {Qt::CTRL | Qt::Key_W}, {QStringLiteral("closed")}, false},
         {"Ctrl+Q three times",
          {Qt::CTRL | Qt::Key_Q, Qt::CTRL | Qt::Key_Q, Qt::CTRL | Qt::Key_Q},
-         {QStringLiteral("refresh"), QStringLiteral("quit")}},
-        {"Ctrl+S and Q", {Qt::CTRL | Qt::Key_S, Qt::Key_Q}, {}},
+         {QStringLiteral("refresh"), QStringLiteral("quit")},
+         false},
+        {"Ctrl+S and Q", {Qt::CTRL | Qt::Key_S, Qt::Key_Q}, {}, false},
+        // The work's window took the keys (another program asked for the copied text while its
+        // window had them): the close is meant for the program's window that had them last.
+        {"Ctrl+Q in the work's window",
+         {Qt::CTRL | Qt::Key_Q},
+         {QStringLiteral("refresh"), QStringLiteral("quit")},
+         true},
+        {"Ctrl+W in the work's window", {Qt::CTRL | Qt::Key_W}, {QStringLiteral("closed")}, true},
     };
     QStringList ran;
     // A close typed meanwhile closes the window it was typed in, as the window manager's does.
@@ -336,15 +346,26 @@ TEST_F(LongWorkTest, AQuitOrACloseTypedMeanwhileIsCarriedOutOnceTheWorkEnds) {
     command("save", Qt::CTRL | Qt::Key_S);
     for (const auto& c : cases) {
         window.show();
+        window.activateWindow();
+        ASSERT_TRUE(
+            tovtest::waitUntil([&] { return QApplication::activeWindow() == &window; }, tovtest::kPatientMs))
+            << c.name;
         ran.clear();
         QStringList during;
+        bool typed = false;
         host.setPumpHook([&] {
+            QWidget* typedIn = c.inWorkWindow ? LongWorkHost::progressWindow() : &window;
+            if (typed || !typedIn) return;
+            typed = true;
             for (const QKeyCombination key : c.typed)
-                QTest::keyClick(&window, key.key(), key.keyboardModifiers());
+                QTest::keyClick(typedIn, key.key(), key.keyboardModifiers());
             during = ran;
         });
-        LongWork::run(host, QStringLiteral("Work"), false, [&] { pollRounds(1); });
+        LongWork::run(
+            host, QStringLiteral("Work"), c.inWorkWindow, [&] { pollRounds(3); }, 0,
+            c.inWorkWindow ? LongWork::Escape::Cancels : LongWork::Escape::Ignored);
         host.setPumpHook({});
+        EXPECT_TRUE(typed) << c.name;
         EXPECT_TRUE(during.isEmpty()) << c.name << ": " << during.join(u',').toStdString();
         // What the work's end carries out runs before what is asked to run later after it.
         bool settled = false;
@@ -477,19 +498,108 @@ TEST_F(LongWorkTest, AnInputMethodReachesNoWindowMeanwhile) {
 
 TEST_F(LongWorkTest, OnceTheWorkWritesItCanNoLongerBeCancelled) {
     bool enabledBefore = false, enabledAfter = true;
+    QString noteBefore, noteAfter;
     const bool ended = LongWork::run(host, QStringLiteral("Work"), true, [&] {
         pollRounds(1);
-        QPushButton* cancel = LongWorkHost::cancelButton(LongWorkHost::progressWindow());
+        QWidget* window = LongWorkHost::progressWindow();
+        QPushButton* cancel = LongWorkHost::cancelButton(window);
         ASSERT_NE(cancel, nullptr);
         enabledBefore = cancel->isEnabled();
+        noteBefore = LongWorkHost::noteShown(window);
         LongWork::beginWriting();
         enabledAfter = cancel->isEnabled();
+        noteAfter = LongWorkHost::noteShown(window);
         QTest::mouseClick(cancel, Qt::LeftButton);
         pollRounds(3);
     });
     EXPECT_TRUE(enabledBefore);
     EXPECT_FALSE(enabledAfter);
+    EXPECT_EQ(noteBefore, QString());
+    EXPECT_EQ(noteAfter, QStringLiteral("This can no longer be cancelled."));
     EXPECT_TRUE(ended);
+}
+
+// Work that could be cancelled keeps its Cancel once it writes, disabled, and its window says why,
+// in the interface's language, whether the window showed before the writing or comes for it. Work
+// that never could be cancelled (a save, an undo) shows no Cancel and no such word.
+TEST_F(LongWorkTest, WorkThatCanNoLongerBeCancelledSaysSoWithItsCancelDisabled) {
+    LongWork::setShowAtOnceFrom(100);
+    const struct {
+        const char* name;
+        bool cancellable;
+        bool shownBefore; // else the writing of a large text brings it
+        const char* language;
+        bool hasCancel;
+        QString note;
+    } cases[] = {
+        {"shown before the writing", true, true, "en", true,
+         QStringLiteral("This can no longer be cancelled.")},
+        {"shown for the writing", true, false, "en", true,
+         QStringLiteral("This can no longer be cancelled.")},
+        {"in Japanese", true, false, "ja", true, QStringLiteral("この処理はもうキャンセルできません。")},
+        {"never cancellable", false, true, "en", false, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Localization::setInterfaceLanguage(QLatin1String(c.language));
+        LongWork::setShowAfterMs(c.shownBefore ? 0 : 1'000'000'000);
+        QWidget* before = nullptr;
+        QWidget* writing = nullptr;
+        bool hasCancel = false, enabled = true;
+        QString note;
+        int clicked = 0;
+        host.setPumpHook([&] {
+            // A click on the disabled Cancel while the writing goes on does nothing.
+            if (QPushButton* cancel = LongWorkHost::cancelButton(LongWorkHost::progressWindow());
+                cancel && writing) {
+                QTest::mouseClick(cancel, Qt::LeftButton);
+                ++clicked;
+            }
+        });
+        const bool ended = LongWork::run(host, QStringLiteral("Work"), c.cancellable, [&] {
+            pollRounds(1);
+            before = LongWorkHost::progressWindow();
+            LongWork::beginWriting(100);
+            writing = LongWorkHost::progressWindow();
+            ASSERT_NE(writing, nullptr);
+            QPushButton* cancel = LongWorkHost::cancelButton(writing);
+            hasCancel = cancel != nullptr;
+            enabled = cancel && cancel->isEnabled();
+            note = LongWorkHost::noteShown(writing);
+            LongWork::keepPainting();
+        });
+        host.setPumpHook({});
+        EXPECT_TRUE(ended);
+        EXPECT_EQ(before != nullptr, c.shownBefore);
+        EXPECT_EQ(hasCancel, c.hasCancel);
+        EXPECT_FALSE(enabled);
+        EXPECT_EQ(note, c.note);
+        EXPECT_EQ(clicked > 0, c.hasCancel);
+    }
+    Localization::setInterfaceLanguage(QStringLiteral("en"));
+}
+
+// The writing begins only once what the user did until then was read: an Escape that waits to be
+// read when the work begins writing cancels it, even when the work last polled (and pumped) before
+// the Escape came, as a step that cannot poll does before it writes.
+TEST_F(LongWorkTest, AnEscapeThatWaitsWhenTheWritingBeginsCancelsTheWork) {
+    LongWork::setPumpIntervalMs(1'000'000'000); // no pump comes by the clock within a test
+    QLineEdit editor;
+    editor.show();
+    bool wrote = false;
+    const bool ended = LongWork::run(
+        host, QStringLiteral("Work"), true,
+        [&] {
+            pollRounds(3);
+            QCoreApplication::postEvent(&editor,
+                                        new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+            pollRounds(3);
+            LongWork::beginWriting();
+            wrote = true;
+        },
+        0, LongWork::Escape::Ignored);
+    EXPECT_FALSE(ended);
+    EXPECT_FALSE(wrote);
 }
 
 // Deep inside a search nothing is thrown: the window comes and takes the click, and the engine's

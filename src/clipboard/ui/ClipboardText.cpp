@@ -102,6 +102,8 @@ Result fromAnotherProgram(LongWork::Host& host, Route route, const std::function
         switch (answer.kind) {
         case Answer::Kind::Bytes:
             result.text = decode(std::move(answer.bytes), answer.form);
+            // A Cancel taken while the text was decoded (its window kept painting) ends the paste.
+            LongWork::poll();
             // An owner that sent nothing at all has stopped short of its text.
             result.kind = result.text.isEmpty() ? Result::Kind::DidNotArrive : Result::Kind::Text;
             break;

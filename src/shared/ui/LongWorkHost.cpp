@@ -2,6 +2,7 @@
 #include "shared/ui/LongWorkHost.h"
 
 #include "shared/Localized.h"
+#include "shared/LongWorkLocalized.h"
 #include "shared/ui/EventFence.h"
 #include "shared/ui/QtParts.h"
 
@@ -62,6 +63,7 @@ public:
         setFocusPolicy(Qt::NoFocus);
         setWindowTitle(QGuiApplication::applicationDisplayName());
         auto* label = new QLabel(scope.name(), this);
+        label->setObjectName(QStringLiteral("LongWorkName"));
         label->setWordWrap(true);
         auto* bar = new QProgressBar(this);
         bar->setRange(0, 0); // no telling how far the work has come
@@ -69,7 +71,9 @@ public:
         bar->setFocusPolicy(Qt::NoFocus);
         auto* row = new QHBoxLayout;
         row->addWidget(bar, 1);
-        if (scope.cancellable()) {
+        // Work that could be cancelled keeps its Cancel once it writes, disabled, with a word why:
+        // a button that does nothing would break its promise silently.
+        if (scope.offersCancel()) {
             cancel = new QPushButton(Localized::kCancel(), this);
             cancel->setObjectName(QStringLiteral("LongWorkCancel"));
             cancel->setFocusPolicy(Qt::NoFocus);
@@ -82,16 +86,27 @@ public:
         layout->setContentsMargins(20, 16, 20, 16);
         layout->addWidget(label);
         layout->addLayout(row);
+        if (cancel) {
+            noCancel = new QLabel(LongWorkLocalized::kCannotCancelNow(), this);
+            noCancel->setObjectName(QStringLiteral("LongWorkCannotCancel"));
+            noCancel->setWordWrap(true);
+            noCancel->setVisible(!scope.cancellable());
+            layout->addWidget(noCancel);
+        }
         setFixedWidth(360);
         asked.start();
     }
     QPushButton* cancel = nullptr;
+    QLabel* noCancel = nullptr; // says that the work can no longer be cancelled
     QElapsedTimer asked; // since the window was made, to be shown at once
     const bool takesKeys;
     // Hidden while an alert or a question of the work waits: shown again when the work goes on.
     bool hiddenForAlert = false;
     // The program's window that was active when this one took the keys: active again after it.
     QPointer<QWidget> activeBefore;
+    // The window that a close typed while this one has the keys closes: the program's window that
+    // had them last before it showed.
+    QPointer<QWidget> closes;
 };
 
 ProgressWindow* windowOf(const LongWork::Scope& scope) {
@@ -166,9 +181,234 @@ bool isProgramTimer(const QObject* object) {
     return QtParts::isSingleShotTimer(object);
 }
 
+// Whether `window` is the window of some work that runs now.
+bool isProgressWindow(const QWindow* window) {
+    if (!window) return false;
+    for (LongWork::Scope* scope = LongWork::current(); scope; scope = scope->outer())
+        if (ProgressWindow* progress = windowOf(*scope); progress && progress->windowHandle() == window)
+            return true;
+    return false;
+}
+
+// The Cancel of the scope's window enabled while the work can be cancelled; once it cannot, its
+// window says so.
+void updateCancel(LongWork::Scope& scope) {
+    ProgressWindow* window = windowOf(scope);
+    if (!window || !window->cancel) return;
+    window->cancel->setEnabled(scope.cancellable());
+    if (window->noCancel->isHidden() == scope.cancellable()) return;
+    window->noCancel->setVisible(!scope.cancellable());
+    window->adjustSize();
+}
+
+// The window of work begun with Escape::Cancels takes the keys when no window of the program has
+// them.
+void takeKeys(QWidget* shown, QWidget* activeBefore) {
+    auto* window = static_cast<ProgressWindow*>(shown);
+    if (!window->takesKeys) return;
+    window->activeBefore = activeBefore;
+    // Keys typed in a window of the program reach the host's filter anyway; with none of them
+    // active, they would reach no window of the program at all.
+    if (!activeBefore) window->activateWindow();
+}
+
+// Shown again once the inner work that hid it has ended.
+void reshowWindow(LongWork::Scope& scope) {
+    ProgressWindow* window = windowOf(scope);
+    window->show();
+    takeKeys(window, window->activeBefore);
+}
+
+void closeWindow(LongWork::Scope& scope) {
+    ProgressWindow* window = windowOf(scope);
+    scope.hostData = nullptr;
+    if (!window) return;
+    const bool hadKeys = window->takesKeys && QApplication::activeWindow() == window;
+    const QPointer<QWidget> before = window->activeBefore;
+    delete window;
+    // The window that had the keys before the work's window took them has them again.
+    if (hadKeys && before && before->isVisible()) before->activateWindow();
+}
+
+void repaintNow() {
+    constexpr auto kPaintOnly = QEventLoop::ExcludeUserInputEvents | QEventLoop::X11ExcludeTimers |
+                                QEventLoop::ExcludeSocketNotifiers;
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(kPaintOnly);
+    QGuiApplication::sync();
+    QCoreApplication::processEvents(kPaintOnly);
+}
+
+// Until the window is on the screen and painted, for at most half a second from its showing.
+void waitUntilPainted(QWidget* window) {
+    // The work that follows holds the program: the window must be on the screen and painted
+    // before it starts. The window system shows it a moment after it is asked to.
+    const QElapsedTimer& asked = static_cast<ProgressWindow*>(window)->asked;
+    while (window->windowHandle() && !window->windowHandle()->isExposed() && asked.elapsed() < 500) {
+        repaintNow();
+        QThread::msleep(5);
+    }
+    window->repaint();
+    repaintNow();
+}
+
+// Every progress window goes before an alert or a question of the work shows.
+void hideForAlert() {
+    // Told before the alert is on the screen (Qt sends the show event first). The alert stands
+    // alone while it waits for the user, and nothing of the work runs behind it: a hidden window's
+    // bar stops its animation, which would otherwise paint on for as long as the alert waits.
+    for (LongWork::Scope* scope = LongWork::current(); scope; scope = scope->outer())
+        if (ProgressWindow* window = windowOf(*scope); window && window->isVisible()) {
+            window->hiddenForAlert = true;
+            window->hide();
+        }
+}
+
+void closePopups() {
+    for (int i = 0; i < 8; ++i) {
+        QWidget* popup = QApplication::activePopupWidget();
+        if (!popup) return;
+        popup->close();
+        if (QApplication::activePopupWidget() == popup) return;
+    }
+}
 } // namespace
 
-LongWorkHost::LongWorkHost() = default;
+// Paints and resizes of the windows the work may be rewriting, held while only the work's own
+// windows paint (LongWork::keepPainting), and given to them once they all may paint again.
+class LongWorkHost::HeldPaints {
+public:
+    explicit HeldPaints(const LongWorkHost& host) : host_(host) {}
+
+    // A paint of such a window: asked again once they all may.
+    bool paint(QObject* watched) {
+        const QWidget* top = topOf(watched);
+        if (top && (host_.isAlertOfTheWork(top) || isProgressWindow(top->windowHandle()))) return false;
+        if (const auto* window = qobject_cast<QWindow*>(watched); window && isProgressWindow(window))
+            return false;
+        if (std::find(paints_.begin(), paints_.end(), watched) == paints_.end())
+            paints_.emplace_back(watched);
+        return true;
+    }
+    // A resize of such a window (the window manager's, or the user's on its frame) would lay out a
+    // text that is half written: the window takes its new size once they all may paint.
+    bool resize(QObject* watched) {
+        auto* window = qobject_cast<QWindow*>(watched);
+        if (!window || isProgressWindow(window)) return false;
+        if (const QWidget* top = topOf(watched); top && host_.isAlertOfTheWork(top)) return false;
+        if (std::find(resizes_.begin(), resizes_.end(), window) == resizes_.end())
+            resizes_.emplace_back(window);
+        return true;
+    }
+    void release() {
+        std::vector<QPointer<QWindow>> resized;
+        resized.swap(resizes_);
+        for (const QPointer<QWindow>& window : resized) {
+            if (!window) continue;
+            // The window already has its new geometry; its widget takes it from there.
+            QResizeEvent event(window->size(), window->size());
+            QCoreApplication::sendEvent(window, &event);
+        }
+        std::vector<QPointer<QObject>> held;
+        held.swap(paints_);
+        for (const QPointer<QObject>& object : held) {
+            if (!object) continue;
+            // A window's first expose is what lets its widgets paint at all (it marks them mapped):
+            // a held one is given again, for all of the window, as is a later one.
+            if (auto* window = qobject_cast<QWindow*>(object.data()); window && window->isExposed()) {
+                QExposeEvent expose(QRegion(QRect(QPoint(), window->size())));
+                QCoreApplication::sendEvent(window, &expose);
+            }
+            // What the held paint would have painted: all of the window.
+            if (QWidget* top = topOf(object)) top->update();
+            QCoreApplication::postEvent(object, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
+        }
+    }
+
+private:
+    const LongWorkHost& host_;
+    std::vector<QPointer<QObject>> paints_;
+    std::vector<QPointer<QWindow>> resizes_;
+};
+
+// What waits for the work's end: deletions, then the windows' close requests, then the actions
+// whose keys were typed meanwhile.
+class LongWorkHost::Waiting {
+public:
+    // The object may be in use on the stack below the work (a dialog whose accept started it): it
+    // goes once the work has ended and that call has returned.
+    void deleteLater(QObject* object) { deletions_.emplace_back(object); }
+    // The frame's close button, or a close typed: asked again once the work has ended, with the
+    // usual question; asked once however often it came.
+    void close(QWidget* window) {
+        if (window && std::find(closes_.begin(), closes_.end(), window) == closes_.end())
+            closes_.emplace_back(window);
+    }
+    // The key typed meanwhile in `top` is the shortcut of an action carried over: it is kept for
+    // the end.
+    void keep(const QKeyEvent& key, QWidget* top) {
+        if (key.isAutoRepeat()) return;
+        const QKeySequence typed(QKeyCombination(key.modifiers() & ~Qt::KeypadModifier, Qt::Key(key.key())));
+        for (const CarriedOver& c : carriedOverActions()) {
+            QAction* action = c.action;
+            if (!action) continue;
+            const QList<QKeySequence> shortcuts = action->shortcuts();
+            const bool matches =
+                std::any_of(shortcuts.begin(), shortcuts.end(), [&](const QKeySequence& shortcut) {
+                    return shortcut.matches(typed) == QKeySequence::ExactMatch;
+                });
+            if (!matches) continue;
+            if (c.closesWindow) {
+                // Typed while the work's window has the keys, the close is meant for the program's
+                // window behind it.
+                close(top && isProgressWindow(top->windowHandle())
+                          ? static_cast<ProgressWindow*>(top)->closes.data()
+                          : top);
+            } else if (std::find(carried_.begin(), carried_.end(), action) == carried_.end()) {
+                carried_.push_back(action);
+            }
+        }
+    }
+    void carryOut() {
+        std::vector<QPointer<QObject>> deletions;
+        deletions.swap(deletions_);
+        // Qt's rule again: each goes when the call that is on the stack now has returned.
+        for (const QPointer<QObject>& object : deletions)
+            if (object) object->deleteLater();
+        std::vector<QPointer<QWidget>> closes;
+        closes.swap(closes_);
+        for (const QPointer<QWidget>& window : closes)
+            if (window) LongWork::later(window, [window] { window->close(); });
+        std::vector<QPointer<QAction>> carried;
+        carried.swap(carried_);
+        for (const QPointer<QAction>& action : carried) {
+            if (!action) continue;
+            LongWork::later(action, [action] {
+                for (const CarriedOver& c : carriedOverActions())
+                    if (c.action == action && c.refresh) c.refresh();
+                if (action) action->trigger();
+            });
+        }
+    }
+
+private:
+    std::vector<QPointer<QObject>> deletions_;
+    std::vector<QPointer<QWidget>> closes_;
+    std::vector<QPointer<QAction>> carried_;
+};
+
+LongWorkHost::LongWorkHost()
+    : held_(std::make_unique<HeldPaints>(*this)), waiting_(std::make_unique<Waiting>()) {
+    // A close typed in a progress window that took the keys is meant for the program's window that
+    // had them last, perhaps before another program's window took them.
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        connect(app, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focus) {
+            QWidget* top = topOf(focus);
+            if (top && !isProgressWindow(focus) && top->windowType() != Qt::Popup &&
+                top->windowType() != Qt::ToolTip)
+                lastActive_ = top;
+        });
+}
 
 LongWorkHost::~LongWorkHost() = default;
 
@@ -214,12 +454,12 @@ void LongWorkHost::ending(LongWork::Scope& scope) {
     // after the work. The work counts as running until then, however long a busy X server takes:
     // a wait cut short would let the rest of it reach the windows.
     EventFence::readThrough(kNoProgramEvents);
-    releasePaints();
+    held_->release();
     depth_ = 0;
     qApp->removeEventFilter(this);
     // The focus takes an input method's text again.
     QGuiApplication::inputMethod()->update(Qt::ImQueryAll);
-    carryOutWaiting();
+    waiting_->carryOut();
 }
 
 void LongWorkHost::pump(LongWork::Scope& scope) {
@@ -228,7 +468,7 @@ void LongWorkHost::pump(LongWork::Scope& scope) {
     if (!windowOf(scope) && LongWork::elapsedMs(scope) >= LongWork::showAfterMs()) showWindowAtOnce(scope);
     if (pumpHook_) pumpHook_();
     QCoreApplication::processEvents(kNoProgramEvents);
-    releasePaints();
+    held_->release();
 }
 
 void LongWorkHost::paintOnly(LongWork::Scope& scope) {
@@ -242,62 +482,17 @@ void LongWorkHost::paintOnly(LongWork::Scope& scope) {
     paintOnly_ = false;
 }
 
-bool LongWorkHost::holdPaint(QObject* watched) {
-    const QWidget* top = topOf(watched);
-    if (top && (isAlertOfTheWork(top) || isProgressWindow(top->windowHandle()))) return false;
-    if (const auto* window = qobject_cast<QWindow*>(watched); window && isProgressWindow(window))
-        return false;
-    if (std::find(heldPaints_.begin(), heldPaints_.end(), watched) == heldPaints_.end())
-        heldPaints_.emplace_back(watched);
-    return true;
-}
-
-bool LongWorkHost::holdResize(QObject* watched) {
-    auto* window = qobject_cast<QWindow*>(watched);
-    if (!window || isProgressWindow(window)) return false;
-    if (const QWidget* top = topOf(watched); top && isAlertOfTheWork(top)) return false;
-    if (std::find(heldResizes_.begin(), heldResizes_.end(), window) == heldResizes_.end())
-        heldResizes_.emplace_back(window);
-    return true;
-}
-
-void LongWorkHost::releasePaints() {
-    std::vector<QPointer<QWindow>> resized;
-    resized.swap(heldResizes_);
-    for (const QPointer<QWindow>& window : resized) {
-        if (!window) continue;
-        // The window already has its new geometry; its widget takes it from there.
-        QResizeEvent event(window->size(), window->size());
-        QCoreApplication::sendEvent(window, &event);
-    }
-    std::vector<QPointer<QObject>> held;
-    held.swap(heldPaints_);
-    for (const QPointer<QObject>& object : held) {
-        if (!object) continue;
-        // A window's first expose is what lets its widgets paint at all (it marks them mapped): a
-        // held one is given again, for all of the window, as is a later one.
-        if (auto* window = qobject_cast<QWindow*>(object.data()); window && window->isExposed()) {
-            QExposeEvent expose(QRegion(QRect(QPoint(), window->size())));
-            QCoreApplication::sendEvent(window, &expose);
-        }
-        // What the held paint would have painted: all of the window.
-        if (QWidget* top = topOf(object)) top->update();
-        QCoreApplication::postEvent(object, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
-    }
-}
-
 void LongWorkHost::cancellableChanged(LongWork::Scope& scope) {
     showAgainAfterAlerts(scope);
     updateCancel(scope);
     // Writing a large text cannot poll: its window shows before it starts. One asked for earlier
-    // may still be on its way.
-    if (scope.expectedSize() > 0 && scope.expectedSize() >= LongWork::showAtOnceFrom()) {
-        ProgressWindow* window = windowOf(scope);
-        if (!window)
-            showWindowAtOnce(scope);
-        else if (window->windowHandle() && !window->windowHandle()->isExposed())
-            waitUntilPainted(window);
-    }
+    // may still be on its way; one shown already says that Cancel is gone before the writing holds
+    // the program.
+    ProgressWindow* window = windowOf(scope);
+    if (!window && scope.expectedSize() > 0 && scope.expectedSize() >= LongWork::showAtOnceFrom())
+        showWindowAtOnce(scope);
+    else if (window && window->isVisible())
+        waitUntilPainted(window);
 }
 
 void LongWorkHost::writingExpected(LongWork::Scope& scope) {
@@ -309,11 +504,6 @@ void LongWorkHost::writingExpected(LongWork::Scope& scope) {
         showWindow(scope);
 }
 
-void LongWorkHost::updateCancel(LongWork::Scope& scope) {
-    ProgressWindow* window = windowOf(scope);
-    if (window && window->cancel) window->cancel->setEnabled(scope.cancellable());
-}
-
 QWidget* LongWorkHost::progressWindow() {
     for (LongWork::Scope* scope = LongWork::current(); scope; scope = scope->outer())
         if (ProgressWindow* window = windowOf(*scope)) return window;
@@ -321,8 +511,15 @@ QWidget* LongWorkHost::progressWindow() {
 }
 
 QString LongWorkHost::nameShown(const QWidget* progressWindow) {
-    const QLabel* label = progressWindow ? progressWindow->findChild<QLabel*>() : nullptr;
+    const QLabel* label =
+        progressWindow ? progressWindow->findChild<QLabel*>(QStringLiteral("LongWorkName")) : nullptr;
     return label ? label->text() : QString();
+}
+
+QString LongWorkHost::noteShown(const QWidget* progressWindow) {
+    const QLabel* label =
+        progressWindow ? progressWindow->findChild<QLabel*>(QStringLiteral("LongWorkCannotCancel")) : nullptr;
+    return label && !label->isHidden() ? label->text() : QString();
 }
 
 QPushButton* LongWorkHost::cancelButton(QWidget* progressWindow) {
@@ -343,6 +540,7 @@ void LongWorkHost::showWindow(LongWork::Scope& scope) {
     window->setEnabled(true);
     QWidget* over = QApplication::activeWindow();
     if (hidden && over == hidden) over = static_cast<ProgressWindow*>(hidden)->activeBefore;
+    window->closes = over ? over : lastActive_.data();
     if (over && over != window) {
         window->adjustSize();
         const QRect frame = over->frameGeometry();
@@ -357,64 +555,9 @@ void LongWorkHost::showWindow(LongWork::Scope& scope) {
     takeKeys(window, over);
 }
 
-void LongWorkHost::takeKeys(QWidget* shown, QWidget* activeBefore) {
-    auto* window = static_cast<ProgressWindow*>(shown);
-    if (!window->takesKeys) return;
-    window->activeBefore = activeBefore;
-    // Keys typed in a window of the program reach the host's filter anyway; with none of them
-    // active, they would reach no window of the program at all.
-    if (!activeBefore) window->activateWindow();
-}
-
-void LongWorkHost::reshowWindow(LongWork::Scope& scope) {
-    ProgressWindow* window = windowOf(scope);
-    window->show();
-    takeKeys(window, window->activeBefore);
-}
-
-void LongWorkHost::closeWindow(LongWork::Scope& scope) {
-    ProgressWindow* window = windowOf(scope);
-    scope.hostData = nullptr;
-    if (!window) return;
-    const bool hadKeys = window->takesKeys && QApplication::activeWindow() == window;
-    const QPointer<QWidget> before = window->activeBefore;
-    delete window;
-    // The window that had the keys before the work's window took them has them again.
-    if (hadKeys && before && before->isVisible()) before->activateWindow();
-}
-
 void LongWorkHost::showWindowAtOnce(LongWork::Scope& scope) {
     showWindow(scope);
     waitUntilPainted(windowOf(scope));
-}
-
-void LongWorkHost::waitUntilPainted(QWidget* window) {
-    // The work that follows holds the program: the window must be on the screen and painted
-    // before it starts. The window system shows it a moment after it is asked to.
-    const QElapsedTimer& asked = static_cast<ProgressWindow*>(window)->asked;
-    while (window->windowHandle() && !window->windowHandle()->isExposed() && asked.elapsed() < 500) {
-        repaintNow();
-        QThread::msleep(5);
-    }
-    window->repaint();
-    repaintNow();
-}
-
-void LongWorkHost::repaintNow() {
-    constexpr auto kPaintOnly = QEventLoop::ExcludeUserInputEvents | QEventLoop::X11ExcludeTimers |
-                                QEventLoop::ExcludeSocketNotifiers;
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents(kPaintOnly);
-    QGuiApplication::sync();
-    QCoreApplication::processEvents(kPaintOnly);
-}
-
-bool LongWorkHost::isProgressWindow(const QWindow* window) const {
-    if (!window) return false;
-    for (LongWork::Scope* scope = LongWork::current(); scope; scope = scope->outer())
-        if (ProgressWindow* progress = windowOf(*scope); progress && progress->windowHandle() == window)
-            return true;
-    return false;
 }
 
 void LongWorkHost::alertShown(QObject* watched, QEvent::Type type) {
@@ -429,17 +572,6 @@ void LongWorkHost::alertShown(QObject* watched, QEvent::Type type) {
         alerts_.erase(known);
         QGuiApplication::restoreOverrideCursor();
     }
-}
-
-void LongWorkHost::hideForAlert() {
-    // Told before the alert is on the screen (Qt sends the show event first). The alert stands
-    // alone while it waits for the user, and nothing of the work runs behind it: a hidden window's
-    // bar stops its animation, which would otherwise paint on for as long as the alert waits.
-    for (LongWork::Scope* scope = LongWork::current(); scope; scope = scope->outer())
-        if (ProgressWindow* window = windowOf(*scope); window && window->isVisible()) {
-            window->hiddenForAlert = true;
-            window->hide();
-        }
 }
 
 void LongWorkHost::showAgainAfterAlerts(LongWork::Scope& scope) {
@@ -466,42 +598,58 @@ bool LongWorkHost::isAlertOfTheWork(const QWidget* top) const {
 }
 
 bool LongWorkHost::eventFilter(QObject* watched, QEvent* event) {
-    const QEvent::Type type = event->type();
-    if (type == QEvent::Show || type == QEvent::Hide) {
-        alertShown(watched, type);
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Hide:
+        alertShown(watched, event->type());
         return false;
+    case QEvent::Expose:
+    case QEvent::UpdateRequest:
+        return paintOnly_ && held_->paint(watched);
+    case QEvent::Resize:
+        return paintOnly_ && held_->resize(watched);
+    case QEvent::Timer:
+        return holdsTimer(watched);
+    case QEvent::InputMethodQuery:
+        return refusesInputMethod(watched, *static_cast<QInputMethodQueryEvent*>(event));
+    case QEvent::DeferredDelete:
+        return defersDeletion(watched);
+    default:
+        return dropsInput(watched, *event);
     }
-    if (paintOnly_ && (type == QEvent::Expose || type == QEvent::UpdateRequest)) return holdPaint(watched);
-    if (paintOnly_ && type == QEvent::Resize) return holdResize(watched);
-    if (type == QEvent::Timer) {
-        // Swallowed, the timer fires again at its next interval, after the work.
-        if (!isProgramTimer(watched)) return false;
-        for (QObject* o = watched->parent(); o; o = o->parent())
-            if (auto* widget = qobject_cast<QWidget*>(o))
-                return !(isAlertOfTheWork(widget->window()) ||
-                         isProgressWindow(widget->window()->windowHandle()));
-        return true;
-    }
-    if (type == QEvent::InputMethodQuery) {
-        // No window but the work's own takes an input method's text meanwhile; what the others
-        // would answer may be half written.
-        const QWidget* top = topOf(watched);
-        if (top && (isAlertOfTheWork(top) || isProgressWindow(top->windowHandle()))) return false;
-        auto* query = static_cast<QInputMethodQueryEvent*>(event);
-        if (query->queries() & Qt::ImEnabled) query->setValue(Qt::ImEnabled, false);
-        return true;
-    }
-    if (type == QEvent::DeferredDelete) {
-        // The object may be in use on the stack below the work (a dialog whose accept started it):
-        // it goes once the work has ended and that call has returned.
-        QWidget* top = topWidgetOf(watched);
-        if (top && (isAlertOfTheWork(top) || isProgressWindow(top->windowHandle()))) return false;
-        deletions_.emplace_back(watched);
-        return true;
-    }
+}
+
+bool LongWorkHost::holdsTimer(QObject* watched) const {
+    // Swallowed, the timer fires again at its next interval, after the work.
+    if (!isProgramTimer(watched)) return false;
+    for (QObject* o = watched->parent(); o; o = o->parent())
+        if (auto* widget = qobject_cast<QWidget*>(o))
+            return !(isAlertOfTheWork(widget->window()) ||
+                     isProgressWindow(widget->window()->windowHandle()));
+    return true;
+}
+
+bool LongWorkHost::refusesInputMethod(QObject* watched, QInputMethodQueryEvent& query) const {
+    // No window but the work's own takes an input method's text meanwhile; what the others would
+    // answer may be half written.
+    const QWidget* top = topOf(watched);
+    if (top && (isAlertOfTheWork(top) || isProgressWindow(top->windowHandle()))) return false;
+    if (query.queries() & Qt::ImEnabled) query.setValue(Qt::ImEnabled, false);
+    return true;
+}
+
+bool LongWorkHost::defersDeletion(QObject* watched) {
+    QWidget* top = topWidgetOf(watched);
+    if (top && (isAlertOfTheWork(top) || isProgressWindow(top->windowHandle()))) return false;
+    waiting_->deleteLater(watched);
+    return true;
+}
+
+bool LongWorkHost::dropsInput(QObject* watched, QEvent& event) {
+    const QEvent::Type type = event.type();
     const bool key = isKeyEvent(type);
     const bool pointer = isPointerEvent(type);
-    const bool close = type == QEvent::Close && event->spontaneous();
+    const bool close = type == QEvent::Close && event.spontaneous();
     const bool drag = isDragEvent(type);
     if (!key && !pointer && !close && !drag) return false;
     const QWindow* window = windowHandleOf(watched);
@@ -515,44 +663,25 @@ bool LongWorkHost::eventFilter(QObject* watched, QEvent* event) {
         return false;
     } else if (close && top) {
         // The frame's close button: asked again once the work has ended, with the usual question.
-        if (std::find(closes_.begin(), closes_.end(), top) == closes_.end()) closes_.emplace_back(top);
+        waiting_->close(top);
     }
-    if (type == QEvent::KeyPress && cancelledByEscape(*static_cast<QKeyEvent*>(event))) {
-        event->accept();
-        return true;
-    }
-    if (type == QEvent::KeyPress) keepCarriedOver(*static_cast<QKeyEvent*>(event), top);
-    if (type == QEvent::KeyPress && !beeped_) {
-        beeped_ = true;
-        QApplication::beep();
+    if (type == QEvent::KeyPress) {
+        const auto& typed = static_cast<const QKeyEvent&>(event);
+        if (cancelledByEscape(typed)) {
+            event.accept();
+            return true;
+        }
+        waiting_->keep(typed, top);
+        if (!beeped_) {
+            beeped_ = true;
+            QApplication::beep();
+        }
     }
     if (close || drag)
-        event->ignore(); // a drop is refused: where it would go is being rewritten
+        event.ignore(); // a drop is refused: where it would go is being rewritten
     else
-        event->accept();
+        event.accept();
     return true;
-}
-
-void LongWorkHost::carryOutWaiting() {
-    std::vector<QPointer<QObject>> deletions;
-    deletions.swap(deletions_);
-    // Qt's rule again: each goes when the call that is on the stack now has returned.
-    for (const QPointer<QObject>& object : deletions)
-        if (object) object->deleteLater();
-    std::vector<QPointer<QWidget>> closes;
-    closes.swap(closes_);
-    for (const QPointer<QWidget>& window : closes)
-        if (window) LongWork::later(window, [window] { window->close(); });
-    std::vector<QPointer<QAction>> carried;
-    carried.swap(carried_);
-    for (const QPointer<QAction>& action : carried) {
-        if (!action) continue;
-        LongWork::later(action, [action] {
-            for (const CarriedOver& c : carriedOverActions())
-                if (c.action == action && c.refresh) c.refresh();
-            if (action) action->trigger();
-        });
-    }
 }
 
 void LongWorkHost::carryOver(QAction* action, std::function<void()> refresh) {
@@ -563,36 +692,4 @@ void LongWorkHost::carryOver(QAction* action, std::function<void()> refresh) {
 void LongWorkHost::carryOverAsClose(QAction* action) {
     std::erase_if(carriedOverActions(), [](const CarriedOver& c) { return !c.action; });
     carriedOverActions().push_back({action, {}, true});
-}
-
-void LongWorkHost::keepCarriedOver(const QKeyEvent& key, QWidget* top) {
-    if (key.isAutoRepeat()) return;
-    const QKeySequence typed(QKeyCombination(key.modifiers() & ~Qt::KeypadModifier, Qt::Key(key.key())));
-    for (const CarriedOver& c : carriedOverActions()) {
-        QAction* action = c.action;
-        if (!action) continue;
-        const QList<QKeySequence> shortcuts = action->shortcuts();
-        const bool matches =
-            std::any_of(shortcuts.begin(), shortcuts.end(), [&](const QKeySequence& shortcut) {
-                return shortcut.matches(typed) == QKeySequence::ExactMatch;
-            });
-        if (!matches) continue;
-        // Asked once however often it was typed.
-        if (c.closesWindow) {
-            if (top && !isProgressWindow(top->windowHandle()) &&
-                std::find(closes_.begin(), closes_.end(), top) == closes_.end())
-                closes_.emplace_back(top);
-        } else if (std::find(carried_.begin(), carried_.end(), action) == carried_.end()) {
-            carried_.push_back(action);
-        }
-    }
-}
-
-void LongWorkHost::closePopups() {
-    for (int i = 0; i < 8; ++i) {
-        QWidget* popup = QApplication::activePopupWidget();
-        if (!popup) return;
-        popup->close();
-        if (QApplication::activePopupWidget() == popup) return;
-    }
 }

@@ -29,6 +29,7 @@
 #include <vector>
 
 class QAction;
+class QInputMethodQueryEvent;
 class QKeyEvent;
 class QLabel;
 class QPushButton;
@@ -60,6 +61,8 @@ public:
     static QWidget* progressWindow();
     // What it says the work is.
     static QString nameShown(const QWidget* progressWindow);
+    // What it says of a work that can no longer be cancelled; empty while it can, or never could.
+    static QString noteShown(const QWidget* progressWindow);
     // Its Cancel button, null when it has none.
     static QPushButton* cancelButton(QWidget* progressWindow);
     // For tests: called at every pump, after the progress window was shown when it was due, so a
@@ -70,51 +73,35 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    class HeldPaints;
+    class Waiting;
+
     void showWindow(LongWork::Scope& scope);
     void showWindowAtOnce(LongWork::Scope& scope);
-    // The window of work begun with Escape::Cancels takes the keys when no window of the program
-    // has them.
-    static void takeKeys(QWidget* window, QWidget* activeBefore);
-    // Shown again once the inner work that hid it has ended.
-    static void reshowWindow(LongWork::Scope& scope);
-    static void closeWindow(LongWork::Scope& scope);
-    // Until the window is on the screen and painted, for at most half a second from its showing.
-    void waitUntilPainted(QWidget* window);
-    static void updateCancel(LongWork::Scope& scope);
-    void repaintNow();
-    bool isProgressWindow(const QWindow* window) const;
     // A window the work itself brought up (an alert, a question) or a popup of one: it answers as
     // always while the work waits for it.
     bool isAlertOfTheWork(const QWidget* top) const;
     // An alert the work brings up shows the arrow while it is there.
     void alertShown(QObject* watched, QEvent::Type type);
     void restoreAlertCursors();
-    // Every progress window goes before an alert or a question of the work shows.
-    void hideForAlert();
     // The work goes on after its alerts were answered: its window, hidden for them, shows again.
     void showAgainAfterAlerts(LongWork::Scope& scope);
-    // What waited for the work's end: deletions, then the windows' close requests, then the
-    // actions whose keys were typed meanwhile.
-    void carryOutWaiting();
-    // The key typed meanwhile is the shortcut of an action carried over: it is kept for the end.
-    void keepCarriedOver(const QKeyEvent& key, QWidget* top);
-    // A paint of a window that the work may be rewriting, held while only the work's own windows
-    // paint: asked again once they all may.
-    bool holdPaint(QObject* watched);
-    // A resize of such a window (the window manager's, or the user's on its frame) would lay out
-    // a text that is half written: the window takes its new size once they all may paint.
-    bool holdResize(QObject* watched);
-    void releasePaints();
-    static void closePopups();
+    // What the filter does, by event: a timer of the program waits for the work's end; no window
+    // but the work's own takes an input method's text; a deletion waits for the work's end; and
+    // input is dropped, but for Escape, the mouse on the work's window and what the work's alerts
+    // take, while a close asked meanwhile and a quit or a close typed are kept for the end.
+    bool holdsTimer(QObject* watched) const;
+    bool refusesInputMethod(QObject* watched, QInputMethodQueryEvent& query) const;
+    bool defersDeletion(QObject* watched);
+    bool dropsInput(QObject* watched, QEvent& event);
 
     int depth_ = 0;
     bool beeped_ = false;
     bool paintOnly_ = false;
-    std::vector<QPointer<QObject>> heldPaints_;
-    std::vector<QPointer<QWindow>> heldResizes_;
     std::function<void()> pumpHook_;
     std::vector<QPointer<QObject>> alerts_;
-    std::vector<QPointer<QObject>> deletions_;
-    std::vector<QPointer<QWidget>> closes_;
-    std::vector<QPointer<QAction>> carried_;
+    std::unique_ptr<HeldPaints> held_;
+    std::unique_ptr<Waiting> waiting_;
+    // The program's window that had the keys last (no progress window, no popup).
+    QPointer<QWidget> lastActive_;
 };
