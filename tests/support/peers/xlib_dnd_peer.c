@@ -1,20 +1,28 @@
-/* Another program for the drag-and-drop tests: a plain Xlib window that takes drops, as a program
- * with no toolkit does it, by the XDND protocol (version 5) and ICCCM's transfer in parts (INCR).
+/* Another program for the drag-and-drop tests: a plain Xlib window that takes drops, or drags its
+ * own text, as a program with no toolkit does it, by the XDND protocol (version 5) and ICCCM's
+ * transfer in parts (INCR).
  *
  *   xlib_dnd_peer target FILE [FORM]  a drop's text, asked for as FORM (an atom's name, by default
  *                                     UTF8_STRING), is written to FILE: as it came, or for
  *                                     COMPOUND_TEXT and TEXT as the UTF-8 that Xlib's own
  *                                     Xutf8TextPropertyToTextList reads of it, in the type it came as
+ *   xlib_dnd_peer source FILE         a drag of FILE's bytes as UTF8_STRING (and text/plain;
+ *                                     charset=utf-8) starts when the window is dragged from; a text
+ *                                     larger than one request of the X server goes in parts
  *
  * It prints one line for each thing a test waits for: "window ID" once shown, "formats A,B,..."
  * with the forms a drag offered it, "over N" for the N-th position of a drag over it, and
  * "dropped copy BYTES TYPE" once a drop's text was written (BYTES as written to FILE, TYPE the
- * type the text came as), or "dropped none 0 NONE" when the source refused it.
+ * type the text came as), or "dropped none 0 NONE" when the source refused it. As a source, "over N"
+ * for the N-th answer (XdndStatus) of the window under the pointer, "sent BYTES" once a request for
+ * the text was answered to its end, and "finished ACCEPTED" when the target said it is done
+ * (XdndFinished), or "finished -1" when the drag ended over no window that took it.
  */
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <limits.h>
 #include <locale.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -138,9 +146,257 @@ static int writeFile(const char* path, Atom type, size_t* written) {
     return fclose(out) == 0 && ok;
 }
 
+/* ---- As a drag's source ---------------------------------------------------------------------- */
+
+static Atom utf8String, textPlainUtf8, targets, xdndActionCopyAtom;
+
+/* The window under the root's point (x, y) that takes drags (has XdndAware), its version given
+ * back; None when there is none. The search goes down from the root through the window manager's
+ * frames to the program's own window. */
+static Window dropTargetAt(int x, int y, long* version) {
+    const Window root = DefaultRootWindow(display);
+    Window at = root;
+    for (int depth = 0; depth < 16; ++depth) {
+        if (at != root && at != window) {
+            Atom type;
+            int format;
+            unsigned long count = 0, after = 0;
+            unsigned char* value = NULL;
+            if (XGetWindowProperty(display, at, xdndAware, 0, 1, False, XA_ATOM, &type, &format, &count, &after,
+                                   &value) == Success &&
+                type == XA_ATOM && count == 1) {
+                *version = (long)*(Atom*)value;
+                XFree(value);
+                return at;
+            }
+            XFree(value);
+        }
+        int wx, wy;
+        Window child = None;
+        if (!XTranslateCoordinates(display, root, at, x, y, &wx, &wy, &child) || child == None) return None;
+        at = child;
+    }
+    return None;
+}
+
+static void sendToTarget(Window target, Atom type, long l1, long l2, long l3, long l4) {
+    XEvent event;
+    memset(&event, 0, sizeof event);
+    event.xclient.type = ClientMessage;
+    event.xclient.window = target;
+    event.xclient.message_type = type;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = (long)window;
+    event.xclient.data.l[1] = l1;
+    event.xclient.data.l[2] = l2;
+    event.xclient.data.l[3] = l3;
+    event.xclient.data.l[4] = l4;
+    XSendEvent(display, target, False, NoEventMask, &event);
+    XFlush(display);
+}
+
+/* A transfer in parts to one requestor: where it is and what is left. */
+struct Parts {
+    Window requestor;
+    Atom property, type;
+    size_t offset;
+    int active;
+};
+
+static void notifyRequestor(const XSelectionRequestEvent* request, Atom property) {
+    XEvent reply;
+    memset(&reply, 0, sizeof reply);
+    reply.xselection.type = SelectionNotify;
+    reply.xselection.requestor = request->requestor;
+    reply.xselection.selection = request->selection;
+    reply.xselection.target = request->target;
+    reply.xselection.property = property;
+    reply.xselection.time = request->time;
+    XSendEvent(display, request->requestor, False, NoEventMask, &reply);
+    XFlush(display);
+}
+
+static int runSource(const char* path) {
+    FILE* in = fopen(path, "rb");
+    if (!in) return 2;
+    unsigned char buffer[1 << 16];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, in)) > 0)
+        append(buffer, n);
+    fclose(in);
+    utf8String = atom("UTF8_STRING");
+    textPlainUtf8 = atom("text/plain;charset=utf-8");
+    targets = atom("TARGETS");
+    xdndActionCopyAtom = xdndActionCopy;
+    /* What one request may carry, as a program sizes its parts: the X server's limit, less room for
+     * the request's own fields. */
+    long limit = XExtendedMaxRequestSize(display);
+    if (limit <= 0) limit = XMaxRequestSize(display);
+    size_t part = (size_t)(limit > 1 << 16 ? 1 << 16 : limit) * 4 - 100;
+
+    const int screen = DefaultScreen(display);
+    XSetWindowAttributes attributes;
+    attributes.background_pixel = WhitePixel(display, screen);
+    attributes.event_mask = StructureNotifyMask | ButtonPressMask | ButtonReleaseMask | ButtonMotionMask;
+    window = XCreateWindow(display, RootWindow(display, screen), 700, 100, 300, 200, 0, CopyFromParent,
+                           InputOutput, CopyFromParent, CWBackPixel | CWEventMask, &attributes);
+    XStoreName(display, window, "xlib_dnd_peer");
+    const Atom offered[2] = {utf8String, textPlainUtf8};
+    XChangeProperty(display, window, xdndTypeList, XA_ATOM, 32, PropModeReplace, (const unsigned char*)offered, 2);
+    XMapWindow(display, window);
+
+    int pressed = 0, dragging = 0, pressX = 0, pressY = 0;
+    Window target = None;
+    int statusAwaited = 0, positionWaiting = 0, accepted = 0, releaseWaiting = 0, statuses = 0;
+    int lastX = 0, lastY = 0;
+    Time lastTime = CurrentTime, releaseTime = CurrentTime;
+    struct Parts parts = {None, None, None, 0, 0};
+
+    for (;;) {
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type == MapNotify && event.xmap.window == window) {
+            char line[64];
+            snprintf(line, sizeof line, "window %lu", (unsigned long)window);
+            say(line);
+        } else if (event.type == ButtonPress && event.xbutton.button == Button1) {
+            pressed = 1;
+            dragging = 0;
+            pressX = event.xbutton.x_root;
+            pressY = event.xbutton.y_root;
+        } else if (event.type == MotionNotify && pressed) {
+            lastX = event.xmotion.x_root;
+            lastY = event.xmotion.y_root;
+            lastTime = event.xmotion.time;
+            if (!dragging) {
+                if (abs(lastX - pressX) + abs(lastY - pressY) < 4) continue;
+                dragging = 1;
+                XSetSelectionOwner(display, xdndSelection, window, lastTime);
+            }
+            long version = 0;
+            const Window under = dropTargetAt(lastX, lastY, &version);
+            if (under != target) {
+                if (target != None) sendToTarget(target, xdndLeave, 0, 0, 0, 0);
+                target = under;
+                statusAwaited = 0;
+                accepted = 0;
+                if (target != None)
+                    sendToTarget(target, xdndEnter, (version < 5 ? version : 5) << 24, (long)utf8String,
+                                 (long)textPlainUtf8, None);
+            }
+            if (target == None) continue;
+            if (statusAwaited) {
+                positionWaiting = 1;
+                continue;
+            }
+            sendToTarget(target, xdndPosition, 0, ((long)lastX << 16) | lastY, (long)lastTime,
+                         (long)xdndActionCopyAtom);
+            statusAwaited = 1;
+        } else if (event.type == ClientMessage && event.xclient.message_type == xdndStatus) {
+            if ((Window)event.xclient.data.l[0] != target) continue;
+            statusAwaited = 0;
+            accepted = event.xclient.data.l[1] & 1;
+            char line[64];
+            snprintf(line, sizeof line, "over %d", ++statuses);
+            say(line);
+            if (releaseWaiting) {
+                releaseWaiting = 0;
+                if (accepted) {
+                    sendToTarget(target, xdndDrop, 0, (long)releaseTime, 0, 0);
+                } else {
+                    sendToTarget(target, xdndLeave, 0, 0, 0, 0);
+                    say("finished -1");
+                }
+                target = None;
+            } else if (positionWaiting) {
+                positionWaiting = 0;
+                sendToTarget(target, xdndPosition, 0, ((long)lastX << 16) | lastY, (long)lastTime,
+                             (long)xdndActionCopyAtom);
+                statusAwaited = 1;
+            }
+        } else if (event.type == ButtonRelease && event.xbutton.button == Button1) {
+            pressed = 0;
+            if (!dragging) continue;
+            dragging = 0;
+            releaseTime = event.xbutton.time;
+            if (target == None) {
+                say("finished -1");
+            } else if (statusAwaited) {
+                releaseWaiting = 1;
+            } else if (accepted) {
+                sendToTarget(target, xdndDrop, 0, (long)releaseTime, 0, 0);
+                target = None;
+            } else {
+                sendToTarget(target, xdndLeave, 0, 0, 0, 0);
+                target = None;
+                say("finished -1");
+            }
+        } else if (event.type == ClientMessage && event.xclient.message_type == xdndFinished) {
+            char line[64];
+            snprintf(line, sizeof line, "finished %ld", event.xclient.data.l[1] & 1);
+            say(line);
+        } else if (event.type == SelectionRequest) {
+            const XSelectionRequestEvent* request = &event.xselectionrequest;
+            /* An old requestor names no property: the target's name is used. */
+            const Atom property = request->property != None ? request->property : request->target;
+            if (request->selection != xdndSelection) {
+                notifyRequestor(request, None);
+            } else if (request->target == targets) {
+                const Atom list[3] = {targets, utf8String, textPlainUtf8};
+                XChangeProperty(display, request->requestor, property, XA_ATOM, 32, PropModeReplace,
+                                (const unsigned char*)list, 3);
+                notifyRequestor(request, property);
+            } else if (request->target != utf8String && request->target != textPlainUtf8) {
+                notifyRequestor(request, None);
+            } else if (size <= part) {
+                XChangeProperty(display, request->requestor, property, request->target, 8, PropModeReplace,
+                                data ? data : (unsigned char*)"", (int)size);
+                notifyRequestor(request, property);
+                char line[64];
+                snprintf(line, sizeof line, "sent %zu", size);
+                say(line);
+            } else if (parts.active) {
+                /* One transfer in parts at a time. */
+                notifyRequestor(request, None);
+            } else {
+                /* In parts: the announcement with the size, then each part once the one before was
+                 * deleted, and an empty part at the end. */
+                XSelectInput(display, request->requestor, PropertyChangeMask | StructureNotifyMask);
+                const long announced = size > LONG_MAX ? LONG_MAX : (long)size;
+                XChangeProperty(display, request->requestor, property, incr, 32, PropModeReplace,
+                                (const unsigned char*)&announced, 1);
+                parts.requestor = request->requestor;
+                parts.property = property;
+                parts.type = request->target;
+                parts.offset = 0;
+                parts.active = 1;
+                notifyRequestor(request, property);
+            }
+        } else if (event.type == PropertyNotify && parts.active && event.xproperty.window == parts.requestor &&
+                   event.xproperty.atom == parts.property && event.xproperty.state == PropertyDelete) {
+            const size_t left = size - parts.offset;
+            const size_t n = left < part ? left : part;
+            XChangeProperty(display, parts.requestor, parts.property, parts.type, 8, PropModeReplace,
+                            data + parts.offset, (int)n);
+            parts.offset += n;
+            if (n == 0) {
+                XSelectInput(display, parts.requestor, NoEventMask);
+                parts.active = 0;
+                char line[64];
+                snprintf(line, sizeof line, "sent %zu", size);
+                say(line);
+            }
+            XFlush(display);
+        } else if (event.type == DestroyNotify && parts.active && event.xdestroywindow.window == parts.requestor) {
+            parts.active = 0;
+            say("sent none");
+        }
+    }
+}
+
 int main(int argc, char** argv) {
-    if (argc < 3 || strcmp(argv[1], "target") != 0) {
-        fputs("usage: xlib_dnd_peer target FILE [FORM]\n", stderr);
+    if (argc < 3 || (strcmp(argv[1], "target") != 0 && strcmp(argv[1], "source") != 0)) {
+        fputs("usage: xlib_dnd_peer target FILE [FORM] | source FILE\n", stderr);
         return 2;
     }
     setlocale(LC_ALL, "");
@@ -162,6 +418,7 @@ int main(int argc, char** argv) {
     text = atom("TEXT");
     asked = atom(argc > 3 ? argv[3] : "UTF8_STRING");
     into = atom("XLIB_DND_PEER_DATA");
+    if (strcmp(argv[1], "source") == 0) return runSource(path);
 
     const int screen = DefaultScreen(display);
     XSetWindowAttributes attributes;
