@@ -775,6 +775,13 @@ int runAll(int argc, char** argv) {
                 for (const QByteArray& line : errors.right(2000).split('\n'))
                     if (!line.trimmed().isEmpty()) std::printf("   stderr: %s\n", line.constData());
             }
+            if (d.ok && d.cells[7].contains("ENDED")) {
+                // A peer that ended: what it said of it.
+                const QByteArray errors = readFile(
+                    folder.filePath(QStringLiteral("stderr-%1-%2").arg(QLatin1String(route->name)).arg(bytes)));
+                for (const QByteArray& line : errors.right(600).split('\n'))
+                    if (!line.trimmed().isEmpty()) std::printf("   stderr: %s\n", line.constData());
+            }
             bench::succeeded(d.ok);
             std::printf("   %s: %s\n", d.ok ? "as it must be" : "FAILED", d.cells.join(" | ").constData());
             std::fflush(stdout);
