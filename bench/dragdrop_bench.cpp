@@ -287,6 +287,11 @@ private:
         const bool up = xdo({QStringLiteral("mouseup"), QStringLiteral("1")});
         return (!ctrl_ || xdo({QStringLiteral("keyup"), QStringLiteral("ctrl")})) && up;
     }
+    // A drag given up: the button (and Ctrl) let go all the same.
+    bool giveUp() {
+        release();
+        return false;
+    }
 
     bool run() {
         if (!moveTo(fromWindow_, from_)) return false;
@@ -294,15 +299,15 @@ private:
         pressed_ = true;
         if (!xdo({QStringLiteral("mousedown"), QStringLiteral("1")})) return false;
         for (int step = 1; step <= 4; ++step)
-            if (!moveTo(fromWindow_, from_ + QPoint(8 * step, 0))) return release() && false;
-        if (ctrl_ && !xdo({QStringLiteral("keydown"), QStringLiteral("ctrl")})) return release() && false;
+            if (!moveTo(fromWindow_, from_ + QPoint(8 * step, 0))) return giveUp();
+        if (ctrl_ && !xdo({QStringLiteral("keydown"), QStringLiteral("ctrl")})) return giveUp();
         const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs_);
         for (int move = 0; !over_(); ++move) {
             if (Clock::now() > deadline || !moveTo(toWindow_, to_ + QPoint(move % 2, 0)))
-                return release() && false;
+                return giveUp();
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        if (!moveTo(toWindow_, to_)) return release() && false;
+        if (!moveTo(toWindow_, to_)) return giveUp();
         return release();
     }
 
@@ -486,6 +491,9 @@ int runRoute(const Route& route, qsizetype bytes) {
                 return out ? finishedWatch.accepted >= 0 : peer.finished >= -1 || !peer.running();
             },
             out ? 30000 : timeoutMs);
+        // A refusal's alert may follow the source's end by the time the program gives its answer.
+        if (!out && view.model()->length() == units)
+            spinUntil([&] { return !alerts.messages.isEmpty(); }, 30000);
         bench::settle();
         spinUntil([] { return false; }, 500);
         bench::settle();
