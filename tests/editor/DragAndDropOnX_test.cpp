@@ -1,17 +1,18 @@
 // Drag and drop between the program and other programs on a real X server (Xvfb), by real pointer
 // input (xdotool, through XTEST). The other programs are a plain Qt Widgets program the tests
-// build and a plain GTK 3 program in Python (tests/support/peers), each as a drag's source or
-// target.
+// build, a plain GTK 3 program in Python and, as a drag's source, a plain Xlib program the tests
+// build (tests/support/peers), each as a drag's source or target.
 //
 // A selection dragged from the document onto either arrives there byte for byte, offered in the
 // forms each toolkit asks, and stays in the document: a drag to another program copies. A drag
 // within the document still moves, and so does one into another document window. A drag from a
 // document window into one of the program's own fields (the find bar's, the find panel's find and
 // replace fields, a naming sheet's) copies; a text a line field cannot hold whole (32,767 units) is
-// refused with an alert, and stays in the document. A drop from either (a Qt program's of 10 KB
+// refused with an alert, and stays in the document. A drop from any of them (a Qt program's of 10 KB
 // and of megabytes, onto the document and onto the find bar's field; a GTK program's; one that
 // offers the form `text/plain` alone) puts its text in exactly, and its source is told the drop
-// was taken; the document takes it without the application's drop guard (the drop's messages are
+// was taken (a plain Xlib program's too, its megabytes sent in parts); the document takes it without
+// the application's drop guard (the drop's messages are
 // watched from the start). A drop of an empty text is refused without a word; one too large for
 // the memory available, or for the find bar's field, is refused and its source told so before the
 // alert, which speaks of the drop, shows.
@@ -177,6 +178,10 @@ const DropIn kDropsIn[] = {
     {"gtkMegabytes", Peer::Toolkit::Gtk, 3 << 20, false, false, 0},
     {"gtkOntoFindField", Peer::Toolkit::Gtk, 10 << 10, false, true, 0},
     {"plainOnly", Peer::Toolkit::Gtk, 10 << 10, true, false, 0},
+    // A plain Xlib program's drag: the megabytes come in parts (INCR), as such a program sends them.
+    {"xlib10KB", Peer::Toolkit::Xlib, 10 << 10, false, false, 0},
+    {"xlibMegabytes", Peer::Toolkit::Xlib, 3 << 20, false, false, 0},
+    {"xlibOntoFindField", Peer::Toolkit::Xlib, 10 << 10, false, true, 0},
     {"qtEmpty", Peer::Toolkit::Qt, 0, false, false, 0},
     {"gtkEmpty", Peer::Toolkit::Gtk, 0, false, false, 0},
     {"qtTooLarge", Peer::Toolkit::Qt, 3 << 20, false, false, qint64(1) << 20},
@@ -429,7 +434,7 @@ TEST_P(DragAndDropOnX, KeepsEveryText) {
 INSTANTIATE_TEST_SUITE_P(Cases, DragAndDropOnX,
                          ::testing::Values("outToQt", "outToGtk", "moveWithin", "qt10KB", "qtMegabytes",
                                            "qtOntoFindField", "gtk10KB", "gtkMegabytes", "gtkOntoFindField",
-                                           "plainOnly", "qtEmpty", "gtkEmpty", "qtTooLarge",
+                                           "plainOnly", "xlib10KB", "xlibMegabytes", "xlibOntoFindField", "qtEmpty", "gtkEmpty", "qtTooLarge",
                                            "qtPastTheFindFieldsLength", "gtkPastTheFindFieldsLength",
                                            "intoFindBar", "intoFindBarPastItsLength", "intoFindBarMegabytes",
                                            "intoFindPanelFind", "intoFindPanelFindMegabytes",
