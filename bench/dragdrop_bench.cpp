@@ -146,9 +146,10 @@ public:
             process_.start(QStringLiteral(TOVAREL_QT_DND_PEER), arguments);
             break;
         case Peer::Gtk:
-            process_.start(QStringLiteral("/usr/bin/python3"),
-                           QStringList{QStringLiteral(TOVAREL_SOURCE_DIR "/tests/support/peers/gtk_dnd_peer.py")} +
-                               arguments);
+            process_.start(
+                QStringLiteral("/usr/bin/python3"),
+                QStringList{QStringLiteral(TOVAREL_SOURCE_DIR "/tests/support/peers/gtk_dnd_peer.py")} +
+                    arguments);
             break;
         case Peer::Xlib:
             process_.start(QStringLiteral(TOVAREL_XLIB_DND_PEER), arguments);
@@ -303,8 +304,7 @@ private:
         if (ctrl_ && !xdo({QStringLiteral("keydown"), QStringLiteral("ctrl")})) return giveUp();
         const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs_);
         for (int move = 0; !over_(); ++move) {
-            if (Clock::now() > deadline || !moveTo(toWindow_, to_ + QPoint(move % 2, 0)))
-                return giveUp();
+            if (Clock::now() > deadline || !moveTo(toWindow_, to_ + QPoint(move % 2, 0))) return giveUp();
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         if (!moveTo(toWindow_, to_)) return giveUp();
@@ -459,12 +459,14 @@ int runRoute(const Route& route, qsizetype bytes) {
         Clock::time_point arrivedAt;
         bool arrivedInTime = false;
         {
-            const QPoint from = out ? inWindow(*view.viewport(), view.caretRect(3).center().toPoint())
-                                    : QPoint(150, 100);
-            const QPoint to = out ? QPoint(150, 100) : inWindow(*view.viewport(), view.viewport()->rect().center());
+            const QPoint from =
+                out ? inWindow(*view.viewport(), view.caretRect(3).center().toPoint()) : QPoint(150, 100);
+            const QPoint to =
+                out ? QPoint(150, 100) : inWindow(*view.viewport(), view.viewport()->rect().center());
             PointerDrag drag(
                 out ? windowOf(view) : peer.window, from, out ? peer.window : windowOf(view), to,
-                [&] { return out ? peer.positions.load() >= 2 : positions.count.load() >= 2; }, false, timeoutMs);
+                [&] { return out ? peer.positions.load() >= 2 : positions.count.load() >= 2; }, false,
+                timeoutMs);
             // Out: the peer wrote what it took. In: the document took the text, or an alert refused
             // it, or the source heard how it went, or it ended.
             arrivedInTime = spinUntil(
@@ -479,7 +481,8 @@ int runRoute(const Route& route, qsizetype bytes) {
                 timeoutMs);
             row.cpu = ownProcessorSeconds() - cpuBefore;
             spinUntil([&] { return drag.ended(); }, timeoutMs);
-            if (drag.pressedYet() && arrivedInTime) row.pressToArrival = secondsBetween(drag.pressedAt, arrivedAt);
+            if (drag.pressedYet() && arrivedInTime)
+                row.pressToArrival = secondsBetween(drag.pressedAt, arrivedAt);
             if (drag.releasedYet() && arrivedInTime)
                 row.releaseToArrival = secondsBetween(drag.releasedAt, arrivedAt);
             if (!drag.ok()) row.note += "the pointer's drag was not made; ";
@@ -500,8 +503,10 @@ int runRoute(const Route& route, qsizetype bytes) {
         peer.read();
         bool whole = false;
         if (out) {
-            row.arrived = peer.dropped.isEmpty() ? QByteArray("NOTHING") : compared(readFile(receivedFile), sent, &whole);
-            row.told = finishedWatch.accepted < 0 ? QByteArray("NOTHING") : "accepted " + QByteArray::number(finishedWatch.accepted);
+            row.arrived = peer.dropped.isEmpty() ? QByteArray("NOTHING")
+                                                 : compared(readFile(receivedFile), sent, &whole);
+            row.told = finishedWatch.accepted < 0 ? QByteArray("NOTHING")
+                                                  : "accepted " + QByteArray::number(finishedWatch.accepted);
             bool kept = false;
             compared(documentBytes(*window), sent, &kept);
             kept = kept && !view.model()->canUndo();
@@ -511,11 +516,15 @@ int runRoute(const Route& route, qsizetype bytes) {
             const QByteArray now = documentBytes(*window);
             const bool took = now.size() > kept.size();
             if (took)
-                row.arrived = now.startsWith(kept) ? compared(now.mid(kept.size()), sent, &whole) : "DIFFERS (the document's own text changed)";
+                row.arrived = now.startsWith(kept) ? compared(now.mid(kept.size()), sent, &whole)
+                                                   : "DIFFERS (the document's own text changed)";
             else
-                row.arrived = alerts.messages.isEmpty() ? QByteArray("NOTHING, no alert") : QByteArray("refused with an alert");
-            row.document = took ? (whole ? "holds the text" : "WRONG") : now == kept ? "kept its text" : "CHANGED";
-            row.told = peer.finished >= 0   ? "accepted " + QByteArray::number(peer.finished)
+                row.arrived = alerts.messages.isEmpty() ? QByteArray("NOTHING, no alert")
+                                                        : QByteArray("refused with an alert");
+            row.document = took          ? (whole ? "holds the text" : "WRONG")
+                           : now == kept ? "kept its text"
+                                         : "CHANGED";
+            row.told = peer.finished >= 0    ? "accepted " + QByteArray::number(peer.finished)
                        : peer.finished == -1 ? QByteArray("drag ended over no target")
                        : peer.running()      ? QByteArray("NOTHING")
                                              : "nothing: the source " + peer.ending();
@@ -527,7 +536,10 @@ int runRoute(const Route& route, qsizetype bytes) {
                 row.ok = now == kept && !alerts.messages.isEmpty() && (peer.finished == 0 || !peer.running());
         }
         if (!peer.running() && !row.note.contains("source")) row.note += "the peer " + peer.ending() + "; ";
-        if (!alerts.messages.isEmpty()) row.note += "alert: " + alerts.messages.join(QStringLiteral(" / ")).simplified().left(160).toUtf8() + "; ";
+        if (!alerts.messages.isEmpty())
+            row.note +=
+                "alert: " + alerts.messages.join(QStringLiteral(" / ")).simplified().left(160).toUtf8() +
+                "; ";
         peer.stop();
         printRow(row);
         return 0;
@@ -558,8 +570,10 @@ int runRoute(const Route& route, qsizetype bytes) {
         if (!field) return fail("the find bar did not show");
         bench::settle();
     }
-    QWidget* target = field ? static_cast<QWidget*>(field) : between ? other->myTextView->viewport() : view.viewport();
-    const QPoint to = field ? QPoint(1, field->height() / 2)
+    QWidget* target = field     ? static_cast<QWidget*>(field)
+                      : between ? other->myTextView->viewport()
+                                : view.viewport();
+    const QPoint to = field     ? QPoint(1, field->height() / 2)
                       : between ? target->rect().center()
                                 : view.caretRect(0).center().toPoint() + QPoint(1, 0);
     const QString fieldBefore = field ? field->text() : QString();
@@ -585,12 +599,15 @@ int runRoute(const Route& route, qsizetype bytes) {
             timeoutMs);
         row.cpu = ownProcessorSeconds() - cpuBefore;
         spinUntil([&] { return drag.ended(); }, timeoutMs);
-        if (drag.pressedYet() && arrivedInTime) row.pressToArrival = secondsBetween(drag.pressedAt, arrivedAt);
-        if (drag.releasedYet() && arrivedInTime) row.releaseToArrival = secondsBetween(drag.releasedAt, arrivedAt);
+        if (drag.pressedYet() && arrivedInTime)
+            row.pressToArrival = secondsBetween(drag.pressedAt, arrivedAt);
+        if (drag.releasedYet() && arrivedInTime)
+            row.releaseToArrival = secondsBetween(drag.releasedAt, arrivedAt);
         if (!drag.ok()) row.note += "the pointer's drag was not made; ";
     }
     // The move's removal from the source follows the drop.
-    if (route.kind == Kind::MoveBetween) spinUntil([&] { return view.model()->length() != units; }, timeoutMs);
+    if (route.kind == Kind::MoveBetween)
+        spinUntil([&] { return view.model()->length() != units; }, timeoutMs);
     bench::settle();
     spinUntil([] { return false; }, 500);
     bench::settle();
@@ -601,8 +618,9 @@ int runRoute(const Route& route, qsizetype bytes) {
     case Kind::MoveWithin: {
         // The selection moved before the first line.
         const QByteArray now = source;
-        row.arrived = now.endsWith(head) ? compared(now.left(now.size() - head.size()), sent, &whole)
-                                         : "DIFFERS (the document holds " + QByteArray::number(now.size()) + " B)";
+        row.arrived = now.endsWith(head)
+                          ? compared(now.left(now.size() - head.size()), sent, &whole)
+                          : "DIFFERS (the document holds " + QByteArray::number(now.size()) + " B)";
         row.document = whole ? "text moved" : "WRONG";
         row.ok = whole;
         break;
@@ -619,8 +637,8 @@ int runRoute(const Route& route, qsizetype bytes) {
         else
             compared(source, sent, &sourceRight);
         row.document = sourceRight ? (move ? "source lost it (moved)" : "source kept it (copied)")
-                                   : move ? "SOURCE KEPT IT (not moved)"
-                                          : "SOURCE LOST IT (not copied)";
+                       : move      ? "SOURCE KEPT IT (not moved)"
+                                   : "SOURCE LOST IT (not copied)";
         row.ok = whole && sourceRight;
         break;
     }
@@ -633,7 +651,8 @@ int runRoute(const Route& route, qsizetype bytes) {
             const QByteArray got = now.left(now.size() - fieldBefore.size()).toUtf8();
             row.arrived = compared(got, oneLine.toUtf8(), &whole) + " as one line";
         } else {
-            row.arrived = alerts.messages.isEmpty() ? QByteArray("NOTHING, no alert") : QByteArray("refused with an alert");
+            row.arrived = alerts.messages.isEmpty() ? QByteArray("NOTHING, no alert")
+                                                    : QByteArray("refused with an alert");
         }
         bool kept = false;
         compared(source, sent, &kept);
@@ -646,7 +665,9 @@ int runRoute(const Route& route, qsizetype bytes) {
     default:
         break;
     }
-    if (!alerts.messages.isEmpty()) row.note += "alert: " + alerts.messages.join(QStringLiteral(" / ")).simplified().left(160).toUtf8() + "; ";
+    if (!alerts.messages.isEmpty())
+        row.note +=
+            "alert: " + alerts.messages.join(QStringLiteral(" / ")).simplified().left(160).toUtf8() + "; ";
     printRow(row);
     return 0;
 }
@@ -657,15 +678,18 @@ qsizetype parseSize(const QString& word) {
     QString w = word.trimmed().toUpper();
     qsizetype factor = 1;
     if (w.endsWith(QLatin1Char('B'))) w.chop(1);
-    if (w.endsWith(QLatin1Char('M'))) factor = bench::kMiB, w.chop(1);
-    else if (w.endsWith(QLatin1Char('K'))) factor = 1024, w.chop(1);
+    if (w.endsWith(QLatin1Char('M')))
+        factor = bench::kMiB, w.chop(1);
+    else if (w.endsWith(QLatin1Char('K')))
+        factor = 1024, w.chop(1);
     bool ok = false;
     const qsizetype n = w.toLongLong(&ok);
     return ok && n > 0 ? n * factor : -1;
 }
 
 QByteArray sizeName(qsizetype bytes) {
-    if (bytes >= bench::kMiB && bytes % bench::kMiB == 0) return QByteArray::number(bytes / bench::kMiB) + " MiB";
+    if (bytes >= bench::kMiB && bytes % bench::kMiB == 0)
+        return QByteArray::number(bytes / bench::kMiB) + " MiB";
     if (bytes >= 1024 && bytes % 1024 == 0) return QByteArray::number(bytes / 1024) + " KiB";
     return QByteArray::number(bytes) + " B";
 }
@@ -689,7 +713,8 @@ int runAll(int argc, char** argv) {
     }
     QList<const Route*> routes;
     if (argc > 2) {
-        for (const QString& word : QString::fromLocal8Bit(argv[2]).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        for (const QString& word :
+             QString::fromLocal8Bit(argv[2]).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
             const Route* r = routeNamed(word.trimmed());
             if (!r) {
                 std::printf("no route %s; the routes:", qPrintable(word));
@@ -744,7 +769,8 @@ int runAll(int argc, char** argv) {
             QProcess run;
             run.setProcessEnvironment(env);
             run.setProcessChannelMode(QProcess::SeparateChannels);
-            run.setStandardErrorFile(folder.filePath(QStringLiteral("stderr-%1-%2").arg(QLatin1String(route->name)).arg(bytes)));
+            run.setStandardErrorFile(
+                folder.filePath(QStringLiteral("stderr-%1-%2").arg(QLatin1String(route->name)).arg(bytes)));
             run.start(QCoreApplication::applicationFilePath(), {});
             bench::remember(pid_t(run.processId()));
             // A safety net for a hung copy, beyond every wait of its own.
@@ -773,20 +799,22 @@ int runAll(int argc, char** argv) {
             if (d.cells.size() >= 8 && !hung && !crashed && !failed) {
                 d.ok = d.cells[6] == "1";
             } else {
-                const QByteArray why = hung      ? QByteArray("the program HUNG (stopped after the safety time)")
-                                       : crashed ? QByteArray("the program ENDED (crashed)")
-                                                 : "the program ENDED (exit status " + QByteArray::number(run.exitCode()) + ")";
+                const QByteArray why =
+                    hung      ? QByteArray("the program HUNG (stopped after the safety time)")
+                    : crashed ? QByteArray("the program ENDED (crashed)")
+                              : "the program ENDED (exit status " + QByteArray::number(run.exitCode()) + ")";
                 if (d.cells.size() < 8) d.cells = {"-", "-", "-", "-", "-", "-", "0", ""};
                 d.cells[7] = why + "; " + d.cells[7];
                 d.ok = false;
-                const QByteArray errors = readFile(folder.filePath(QStringLiteral("stderr-%1-%2").arg(QLatin1String(route->name)).arg(bytes)));
+                const QByteArray errors = readFile(folder.filePath(
+                    QStringLiteral("stderr-%1-%2").arg(QLatin1String(route->name)).arg(bytes)));
                 for (const QByteArray& line : errors.right(2000).split('\n'))
                     if (!line.trimmed().isEmpty()) std::printf("   stderr: %s\n", line.constData());
             }
             if (d.ok && d.cells[7].contains("ENDED")) {
                 // A peer that ended: what it said of it.
-                const QByteArray errors = readFile(
-                    folder.filePath(QStringLiteral("stderr-%1-%2").arg(QLatin1String(route->name)).arg(bytes)));
+                const QByteArray errors = readFile(folder.filePath(
+                    QStringLiteral("stderr-%1-%2").arg(QLatin1String(route->name)).arg(bytes)));
                 for (const QByteArray& line : errors.right(600).split('\n'))
                     if (!line.trimmed().isEmpty()) std::printf("   stderr: %s\n", line.constData());
             }
@@ -797,8 +825,9 @@ int runAll(int argc, char** argv) {
         }
     }
 
-    std::printf("\n| Route | Size | Press → arrival (s) | Release → arrival (s) | What arrived | Program | Documents "
-                "| Source told (XdndFinished) | Program CPU (s) | Verdict | Notes |\n");
+    std::printf(
+        "\n| Route | Size | Press → arrival (s) | Release → arrival (s) | What arrived | Program | Documents "
+        "| Source told (XdndFinished) | Program CPU (s) | Verdict | Notes |\n");
     std::printf("|---|---|---|---|---|---|---|---|---|---|---|\n");
     for (const Done& d : done) {
         const QByteArray notes = d.cells[7].trimmed();
