@@ -205,9 +205,9 @@ struct Command {
     const char* item;
     QString program;
     QStringList arguments;
-    bool rowsFirst;    // ours is LF and the peer's output without its last LF
-    double goal;       // ours at most this many times the peer, on both clocks
-    double beside;     // the memory added beyond the result at most this share of the document
+    bool rowsFirst; // ours is LF and the peer's output without its last LF
+    double goal;    // ours at most this many times the peer, on both clocks
+    double beside;  // the memory added beyond the result at most this share of the document
 };
 
 } // namespace
@@ -232,15 +232,17 @@ int main(int argc, char** argv) {
     }
     TextModel& model = *window->myTextView->model();
     const double documentMiB = double(model.length()) * 2 / kMiB;
-    std::printf("document: %.1f MiB of UTF-16 text (%lld units), %lld lines, resident %.0f MiB\n", documentMiB,
-                (long long)model.length(), (long long)model.lineCount(), bench::residentMiB());
+    std::printf("document: %.1f MiB of UTF-16 text (%lld units), %lld lines, resident %.0f MiB\n",
+                documentMiB, (long long)model.length(), (long long)model.lineCount(), bench::residentMiB());
 
+    // clang-format off
     const Command commands[] = {
         {"Sort the Selected Rows (ascending)", "ToolSortAscending", QStringLiteral("sort"), {}, true, 1.5, 0.35},
         {"Reverse the Selected Rows", "ToolsReverseSelectedRows", QStringLiteral("tac"), {}, true, 2.0, 0.05},
         {"Remove Line Breaks in Selection", "ToolsRemoveLineBreaks", QStringLiteral("tr"),
          {QStringLiteral("-d"), QStringLiteral("\\n")}, false, 1.5, 0.05},
     };
+    // clang-format on
     for (const Command& c : commands) {
         bench::newCase();
         std::vector<RunFigures> ours;
@@ -260,8 +262,9 @@ int main(int argc, char** argv) {
                 if (c.rowsFirst && expected.endsWith('\n')) expected = '\n' + expected.chopped(1);
                 const QByteArray got = model.text().toLatin1();
                 if (!bench::sameOutput(got == expected))
-                    std::printf("  %s: the document after it DIFFERS from the peer's output (%lld and %lld bytes)\n",
-                                c.name, (long long)got.size(), (long long)expected.size());
+                    std::printf(
+                        "  %s: the document after it DIFFERS from the peer's output (%lld and %lld bytes)\n",
+                        c.name, (long long)got.size(), (long long)expected.size());
             }
             takeBack(window);
         }
@@ -269,8 +272,9 @@ int main(int argc, char** argv) {
         for (const RunFigures& r : ours)
             whole.push_back(r.whole);
         const Timing a = bench::medianTiming(whole), b = bench::medianTiming(peer);
-        std::printf("%s (median of %zu)\n  ours %s; peer %s; %s\n", c.name, whole.size(), bench::clocks(a).constData(),
-                    bench::clocks(b).constData(), bench::ratioText(bench::ratios(a, b)).constData());
+        std::printf("%s (median of %zu)\n  ours %s; peer %s; %s\n", c.name, whole.size(),
+                    bench::clocks(a).constData(), bench::clocks(b).constData(),
+                    bench::ratioText(bench::ratios(a, b)).constData());
         // The steps, medians of the runs.
         for (int s = 0; s < kStepCount; ++s) {
             std::vector<Timing> times;
@@ -294,8 +298,8 @@ int main(int argc, char** argv) {
                     (peak - resultMiB) / documentMiB, peak < documentMiB ? "yes" : "no");
         bench::judgeGoal(bench::ratios(a, b), c.goal);
         const bench::GoalVerdict memory = bench::judge(peak - resultMiB <= c.beside * documentMiB);
-        std::printf("  goal: peak memory added at most the result and %.2fx the document beside it: %s\n", c.beside,
-                    memory.word);
+        std::printf("  goal: peak memory added at most the result and %.2fx the document beside it: %s\n",
+                    c.beside, memory.word);
         bench::printLoad("after it");
         std::fflush(stdout);
     }

@@ -199,7 +199,8 @@ public:
         const auto on = [](bool yes) { return yes ? UCOL_ON : UCOL_OFF; };
         ucol_setAttribute(collator_, UCOL_NORMALIZATION_MODE, UCOL_ON, &status);
         ucol_setAttribute(collator_, UCOL_STRENGTH,
-                          collator.caseSensitivity() == Qt::CaseSensitive ? UCOL_DEFAULT_STRENGTH : UCOL_SECONDARY,
+                          collator.caseSensitivity() == Qt::CaseSensitive ? UCOL_DEFAULT_STRENGTH
+                                                                          : UCOL_SECONDARY,
                           &status);
         ucol_setAttribute(collator_, UCOL_NUMERIC_COLLATION, on(collator.numericMode()), &status);
         ucol_setAttribute(collator_, UCOL_ALTERNATE_HANDLING,
@@ -342,9 +343,8 @@ Rewrite RemoveLineBreaks(const Source& document, Range selection) {
     Polling polling;
     bool afterCR = false;
     document.read(sel, [&](QStringView stretch) {
-        forEachRowPart(stretch, afterCR, [&](QStringView part, bool) {
-            w = copyUnits(part.data(), part.size(), w, polling);
-        });
+        forEachRowPart(stretch, afterCR,
+                       [&](QStringView part, bool) { w = copyUnits(part.data(), part.size(), w, polling); });
         LongWork::pollStretch();
     });
     out.truncate(w - begin);

@@ -150,10 +150,12 @@ TEST(LineTools, Table) {
 // for rows that the collator finds equal or that differ only far in: case, accents, numbers of any
 // length, punctuation, blanks, kana and kanji, controls and empty rows.
 TEST(LineTools, SortsInTheFindersOrder) {
+    // clang-format off
     const QStringList parts = {u"item"_s,  u"Item"_s,   u"ITEM"_s,    u"\u00E9t\u00E9"_s, u"ete"_s,   u"e\u0301te"_s,
                                u"2"_s,     u"10"_s,     u"007"_s,     u"1234567890123"_s, u" "_s,     u"-"_s,
                                u"_"_s,     u"\u3042"_s, u"\u30A2"_s,   u"\u6F22\u5B57"_s,   u"\u0001"_s, u"\t"_s,
                                u""_s,      u"z"_s,      u"\U0001F600"_s, u"a long common beginning "_s};
+    // clang-format on
     QStringList rows;
     quint32 state = 7;
     for (int i = 0; i < 3000; ++i) {

@@ -74,7 +74,8 @@ public:
             at += piece.size();
             if (from >= to) return at < end;
             const QStringView part = piece.sliced(from, to - from);
-            if (!run.isEmpty() && run.data() + run.size() == part.data() && run.size() + part.size() <= kStretch) {
+            if (!run.isEmpty() && run.data() + run.size() == part.data() &&
+                run.size() + part.size() <= kStretch) {
                 run = QStringView(run.data(), run.size() + part.size());
             } else {
                 give();
