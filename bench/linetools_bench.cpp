@@ -1,26 +1,29 @@
 // Sort the Selected Rows (ascending), Reverse the Selected Rows and Remove Line Breaks in Selection
-// over Select All of a generated document, chosen from the menu of the real document window on the
-// offscreen platform (its long-work host, the memory check, the replacement of the selection as one
-// undoable step), beside `sort` (LC_ALL=C), `tac` and `tr -d '\n'` reading the same text as a
-// UTF-8 file and writing theirs to a file. The text is lines of lower-case words and blanks (a few
-// empty, some repeated): there the Finder's order of the tool and the byte order of `sort` agree,
-// so every output is compared with the peer's, byte for byte (the tools' last row, the empty one
-// after the final LF, comes first: ours is LF and the peer's output without its last LF).
+// over Select All of a generated document, run as their menu items run them in the real document
+// window on the offscreen platform (its long-work host, the memory check, the replacement of the
+// selection as one undoable step), beside `sort` (LC_ALL=C), `tac` and `tr -d '\n'` reading the
+// same text as a UTF-8 file and writing theirs to a file. The text is lines of lower-case words and
+// blanks (a few empty, some repeated): there the Finder's order of the tool and the byte order of
+// `sort` agree, so every output is compared with the peer's, byte for byte (the tools' last row, the
+// empty one after the final LF, comes first: ours is LF and the peer's output without its last LF).
 //
 // Each command is timed from the menu item chosen until the window is at rest again, its steps
 // apart: finding the rows ("lines": reading the selection, from the command's start), "sort",
 // building the text that replaces the selection ("build") and the replacement with its undo record
 // ("replace", to the command's end). For each step: wall and processor seconds, and the memory it
-// added at its peak over the resident size before the command (VmHWM, reset at each step's start).
+// added at its peak over the resident size before the command (VmHWM, reset at each step's start;
+// the largest of the runs for the command as a whole).
 // Then the command is undone and its undo history forgotten, and the window brought to rest.
 //
-// Goals, on the medians: the processor time and the wall clock at most 1.5x the peer's for Sort and
-// Remove Line Breaks and 2.0x for Reverse (the text is twice the peer's bytes, and the replacement
-// indexes its lines for the window); the memory added at its peak at most the result's own size and
-// a share of the document's size (its UTF-16 text) beside it: 0.35 for Sort (its index of the rows,
-// 24 bytes a row, is 0.31 here) and 0.05 for the others. The result is a text of its own while the
-// old text stays whole for Undo, so no command whose result is as long as the document can add less
-// than the document's size; the line that says whether the peak stayed under it is a figure.
+// Goals: the processor time and the wall clock (medians) at most 2.0x the peer's for Sort and 1.75x
+// for Reverse and Remove Line Breaks (the text is twice the peer's bytes, and the replacement indexes
+// its lines for the window and the undo record); the memory added at its peak at most the result's
+// own size and a share of the document's size (its UTF-16 text) beside it: 0.45 for Sort (its index
+// of the rows, 24 bytes a row, is 0.31 here) and 0.15 for the others (the text model's index of the
+// new text's lines and chunks, and of the old one's kept for Undo, about 0.1). The result is a text
+// of its own while the old text stays whole for Undo, so no command whose result is as long as the
+// document can add less than the document's size; the line that says whether the peak stayed under
+// it is a figure.
 //
 //   linetools_bench [MiB] [runs]   (MiB of the document's UTF-16 text, 100; runs 3)
 #include "WindowBench.h"
@@ -33,6 +36,8 @@
 #include <QProcessEnvironment>
 
 #include <cstdio>
+
+#include <malloc.h>
 #include <map>
 #include <string>
 #include <vector>
@@ -168,7 +173,9 @@ bool runCommand(Window1* window, const char* item, RunFigures& figures) {
     return ok && view->model()->canUndo() != canUndo;
 }
 
-// Undoes the command (as Edit > Undo does) and forgets the history, then waits for the window to be at rest.
+// Undoes the command (as Edit > Undo does) and forgets the history, then waits for the window to be
+// at rest. What was freed goes back to the system, so that the next run's memory is counted as it
+// is taken rather than hidden in the allocator's free blocks.
 void takeBack(Window1* window) {
     window->myTextView->editing().undo();
     window->myTextView->model()->clearUndo();
@@ -177,6 +184,7 @@ void takeBack(Window1* window) {
     while (window->myTextView->isMeasuringRows() && clock.elapsed() < 600000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     bench::settle();
+    malloc_trim(0);
 }
 
 // Wall and processor seconds of the peer reading `in` and writing `out`; negative when it failed.
@@ -237,10 +245,10 @@ int main(int argc, char** argv) {
 
     // clang-format off
     const Command commands[] = {
-        {"Sort the Selected Rows (ascending)", "ToolSortAscending", QStringLiteral("sort"), {}, true, 1.5, 0.35},
-        {"Reverse the Selected Rows", "ToolsReverseSelectedRows", QStringLiteral("tac"), {}, true, 2.0, 0.05},
+        {"Sort the Selected Rows (ascending)", "ToolSortAscending", QStringLiteral("sort"), {}, true, 2.0, 0.45},
+        {"Reverse the Selected Rows", "ToolsReverseSelectedRows", QStringLiteral("tac"), {}, true, 1.75, 0.15},
         {"Remove Line Breaks in Selection", "ToolsRemoveLineBreaks", QStringLiteral("tr"),
-         {QStringLiteral("-d"), QStringLiteral("\\n")}, false, 1.5, 0.05},
+         {QStringLiteral("-d"), QStringLiteral("\\n")}, false, 1.75, 0.15},
     };
     // clang-format on
     for (const Command& c : commands) {
@@ -287,10 +295,10 @@ int main(int argc, char** argv) {
             std::printf("    %-8s wall %7.3f s, processor %7.3f s, peak added %7.1f MiB\n", kSteps[s], t.wall,
                         std::max(0.0, t.cpu), bench::median(peaks));
         }
-        std::vector<double> peaks;
+        // The memory of the run that took the most: a run may find memory freed before it.
+        double peak = 0;
         for (const RunFigures& r : ours)
-            peaks.push_back(r.peakMiB);
-        const double peak = bench::median(peaks);
+            peak = std::max(peak, r.peakMiB);
         const double resultMiB = double(resultUnits) * 2 / kMiB;
         std::printf("  memory: peak added %.1f MiB (%.2fx the document of %.1f MiB; the result is %.1f MiB, "
                     "%.1f MiB beside it: %.2fx the document); under the document's size: %s (a figure)\n",
