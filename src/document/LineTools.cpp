@@ -2,16 +2,20 @@
 // delete.
 #include "document/LineTools.h"
 
+#include "text/HugePages.h"
 #include "text/LongWork.h"
 #include "text/MemoryBound.h"
 #include "text/SortArray.h"
 #include "text/UnicodeNormalization.h"
 
 #include <QCollator>
+#include <QtEndian>
+
+#include <unicode/ucol.h>
+#include <unicode/uiter.h>
 
 #include <algorithm>
 #include <cstring>
-#include <iterator>
 #include <vector>
 
 namespace LineTools {
@@ -28,52 +32,6 @@ Rewrite replaceSelection(Range selection, QString text, bool breakUndoCoalescing
     r.breakUndoCoalescing = breakUndoCoalescing;
     r.ofSelection = true;
     return r;
-}
-
-// Appends `text` to `out` with every CR LF and CR made LF. `afterCR` tells whether the text before
-// it ended with a CR (a CR LF split between two stretches is one break), and is left telling it for
-// the next stretch. `out` has room for `text` already.
-void appendWithLF(QString& out, QStringView text, bool& afterCR) {
-    if (text.isEmpty()) return;
-    const bool endsWithCR = text.back() == u'\r';
-    if (afterCR && text.front() == u'\n') text = text.sliced(1);
-    afterCR = endsWithCR;
-    const qsizetype at = out.size();
-    out.append(text);
-    out.truncate(at + toLFInPlace(reinterpret_cast<char16_t*>(out.data()) + at, text.size()));
-}
-
-// The selected text with LF line breaks, read where it lies; `hadCR` tells whether it held a CR,
-// `lineFeeds` how many LFs it has (counted as it is read, while each stretch is in the cache).
-QString selectedWithLF(const Source& document, Range sel, bool* hadCR = nullptr,
-                       qsizetype* lineFeeds = nullptr) {
-    MemoryBound::checkUnits(sel.length);
-    QString out;
-    out.reserve(sel.length);
-    bool afterCR = false;
-    bool cr = false;
-    qsizetype feeds = 0;
-    document.read(sel, [&](QStringView stretch) {
-        cr = cr || stretch.contains(u'\r');
-        const qsizetype at = out.size();
-        appendWithLF(out, stretch, afterCR);
-        if (lineFeeds) feeds += QStringView(out).sliced(at).count(u'\n');
-        LongWork::pollStretch();
-    });
-    if (hadCR) *hadCR = cr;
-    if (lineFeeds) *lineFeeds = feeds;
-    return out;
-}
-
-// The units of `text` that are no line break, appended to `out`.
-void appendWithoutBreaks(QString& out, QStringView text) {
-    qsizetype from = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] != u'\r' && text[i] != u'\n') continue;
-        out.append(text.sliced(from, i - from));
-        from = i + 1;
-    }
-    out.append(text.sliced(from));
 }
 
 // Units a step of a tool goes through between two looks at Cancel (LongWork::pollStretch, which
@@ -98,17 +56,6 @@ private:
     qsizetype work_ = 0;
 };
 
-// Reverses the units of [begin, end) as std::reverse does, looking at Cancel as it goes.
-void reverseUnits(char16_t* begin, char16_t* end, Polling& polling) {
-    while (end - begin > 1) {
-        const qsizetype pairs = std::min<qsizetype>((end - begin) / 2, kPollUnits);
-        std::swap_ranges(begin, begin + pairs, std::reverse_iterator<char16_t*>(end));
-        begin += pairs;
-        end -= pairs;
-        polling.done(2 * pairs);
-    }
-}
-
 // Where the last line break of `text` is, -1 when it has none.
 qsizetype lastBreak(QStringView text) {
     for (qsizetype i = text.size() - 1; i >= 0; --i)
@@ -116,7 +63,237 @@ qsizetype lastBreak(QStringView text) {
     return -1;
 }
 
+// The line breaks of a selection: LFs, CRs, and the CR LF pairs among them (a pair split between
+// two stretches counts).
+struct Breaks {
+    qsizetype lf = 0;
+    qsizetype cr = 0;
+    qsizetype pairs = 0;
+    // Rows: one more than the line breaks, a CR LF counting as one.
+    qsizetype rows() const { return lf + cr - pairs + 1; }
+};
+
+Breaks countBreaks(const Source& document, Range sel) {
+    Breaks b;
+    bool afterCR = false;
+    document.read(sel, [&](QStringView stretch) {
+        if (stretch.isEmpty()) return;
+        if (afterCR && stretch.front() == u'\n') ++b.pairs;
+        b.lf += stretch.count(u'\n');
+        if (const qsizetype first = stretch.indexOf(u'\r'); first >= 0) {
+            for (qsizetype cr = first; cr >= 0; cr = stretch.indexOf(u'\r', cr + 1)) {
+                ++b.cr;
+                if (cr + 1 < stretch.size() && stretch[cr + 1] == u'\n') ++b.pairs;
+            }
+        }
+        afterCR = stretch.back() == u'\r';
+        LongWork::pollStretch();
+    });
+    return b;
+}
+
+// Calls part(QStringView, bool ends) with the units of a stretch between its line breaks, in
+// order, and tells whether a line break ends each (the part before it may be empty). `afterCR` tells
+// whether the stretch before ended with a CR (an LF at the start is then the rest of its CR LF), and
+// is left telling it for the next one. Each part lies in the stretch.
+template <typename Part> void forEachRowPart(QStringView stretch, bool& afterCR, Part&& part) {
+    if (stretch.isEmpty()) return;
+    qsizetype from = 0;
+    if (afterCR && stretch.front() == u'\n') from = 1;
+    afterCR = false;
+    const char16_t* const units = stretch.utf16();
+    const qsizetype n = stretch.size();
+    // A stretch without CR has its breaks found by the quick search for one unit.
+    const bool cr = stretch.sliced(from).contains(u'\r');
+    while (from < n) {
+        qsizetype brk;
+        if (!cr) {
+            brk = stretch.indexOf(u'\n', from);
+        } else {
+            brk = from;
+            while (brk < n && units[brk] != u'\n' && units[brk] != u'\r')
+                ++brk;
+            if (brk == n) brk = -1;
+        }
+        if (brk < 0) break;
+        part(stretch.sliced(from, brk - from), true);
+        from = brk + 1;
+        if (units[brk] == u'\r') {
+            if (from == n)
+                afterCR = true;
+            else if (units[from] == u'\n')
+                ++from;
+        }
+    }
+    if (from < n) part(stretch.sliced(from), false);
+}
+
+// A row of the selection without its line break, where its units lie, and the first bytes of its
+// sort key (SortKeys).
+struct Row {
+    const QChar* data;
+    qsizetype length;
+    quint64 key = 0;
+    // The row as a string that shares its units.
+    QString string() const { return QString::fromRawData(data, length); }
+};
+
+// The rows of a selection read stretch by stretch: each points into the stretch it lies in, which
+// stays valid while the tool runs, and only a row across stretches is joined into a string of its
+// own.
+class RowFinder {
+public:
+    explicit RowFinder(qsizetype rows) { rows_.reserve(std::size_t(rows)); }
+    void add(QStringView stretch) {
+        forEachRowPart(stretch, afterCR_, [this](QStringView part, bool ends) {
+            if (!ends) {
+                pending_.append(part);
+                joined_ = true;
+            } else {
+                endRow(part);
+            }
+        });
+    }
+    std::vector<Row> finish() {
+        endRow({});
+        return std::move(rows_);
+    }
+
+private:
+    void endRow(QStringView last) {
+        if (!joined_) {
+            rows_.push_back({last.data(), last.size()});
+            return;
+        }
+        pending_.append(last);
+        joinedRows_.push_back(std::move(pending_)); // its units keep their place as the list grows
+        pending_ = QString();
+        joined_ = false;
+        rows_.push_back({joinedRows_.back().constData(), joinedRows_.back().size()});
+    }
+
+    std::vector<Row> rows_;
+    std::vector<QString> joinedRows_;
+    QString pending_;     // the units of a row begun in an earlier stretch
+    bool joined_ = false; // the row read now began in an earlier stretch
+    bool afterCR_ = false;
+};
+
+// The first eight bytes of the rows' sort keys in the order of a QCollator (ICU's, made as the
+// collator makes it: its locale, normalisation on, case ignored or not, numbers by value or not,
+// punctuation ignored or not). Sort keys compare byte for byte as the collator compares the texts,
+// so two rows whose first bytes differ are in the order of those bytes, and a sort compares most
+// pairs by one number instead of reading the rows; rows whose first bytes are equal are compared
+// whole. Where ICU cannot make the keys, every row's is 0: all are compared whole.
+class SortKeys {
+public:
+    explicit SortKeys(const QCollator& collator) {
+        if (collator.locale().language() == QLocale::C) return; // compared by the collator without ICU
+        UErrorCode status = U_ZERO_ERROR;
+        const QByteArray name = collator.locale().bcp47Name().replace(u'-', u'_').toLatin1();
+        collator_ = ucol_open(name.constData(), &status);
+        if (U_FAILURE(status)) {
+            collator_ = nullptr;
+            return;
+        }
+        const auto on = [](bool yes) { return yes ? UCOL_ON : UCOL_OFF; };
+        ucol_setAttribute(collator_, UCOL_NORMALIZATION_MODE, UCOL_ON, &status);
+        ucol_setAttribute(collator_, UCOL_STRENGTH,
+                          collator.caseSensitivity() == Qt::CaseSensitive ? UCOL_DEFAULT_STRENGTH
+                                                                          : UCOL_SECONDARY,
+                          &status);
+        ucol_setAttribute(collator_, UCOL_NUMERIC_COLLATION, on(collator.numericMode()), &status);
+        ucol_setAttribute(collator_, UCOL_ALTERNATE_HANDLING,
+                          collator.ignorePunctuation() ? UCOL_SHIFTED : UCOL_NON_IGNORABLE, &status);
+        if (U_FAILURE(status)) {
+            ucol_close(collator_);
+            collator_ = nullptr;
+        }
+    }
+    ~SortKeys() {
+        if (collator_) ucol_close(collator_);
+    }
+    SortKeys(const SortKeys&) = delete;
+    SortKeys& operator=(const SortKeys&) = delete;
+
+    // Gives every row its key, or every row 0.
+    void give(std::vector<Row>& rows, Polling& polling) const {
+        bool made = collator_ != nullptr;
+        for (Row& row : rows) {
+            if (!made) break;
+            // Only as much of the row is read as the first bytes take. A shorter key is followed by
+            // zeros, which no key holds: it comes before every longer key it begins.
+            std::uint8_t key[8] = {};
+            if (row.length > INT32_MAX) {
+                made = false;
+                break;
+            }
+            UCharIterator iterator;
+            uiter_setString(&iterator, reinterpret_cast<const UChar*>(row.data), int32_t(row.length));
+            std::uint32_t state[2] = {0, 0};
+            UErrorCode status = U_ZERO_ERROR;
+            ucol_nextSortKeyPart(collator_, &iterator, state, key, int32_t(sizeof key), &status);
+            made = U_SUCCESS(status);
+            row.key = qFromBigEndian<quint64>(key);
+            polling.done(32);
+        }
+        if (!made)
+            for (Row& row : rows)
+                row.key = 0;
+    }
+
+private:
+    UCollator* collator_ = nullptr;
+};
+
+// Copies n units to `out` and returns the end of the copy, looking at Cancel about every kPollUnits.
+char16_t* copyUnits(const void* from, qsizetype n, char16_t* out, Polling& polling) {
+    const char16_t* in = static_cast<const char16_t*>(from);
+    while (n > 0) {
+        const qsizetype step = std::min(n, kPollUnits);
+        std::memcpy(out, in, std::size_t(step) * sizeof(char16_t));
+        out += step;
+        in += step;
+        n -= step;
+        polling.done(step + 16);
+    }
+    polling.done(16);
+    return out;
+}
+
+// A text of `units` units to be written whole (its units uninitialised), in huge pages when large:
+// its page faults would cost as much as writing it.
+QString resultOf(qsizetype units) {
+    MemoryBound::checkUnits(units);
+    QString text = Memory::withHugePages(units);
+    text.resize(units);
+    return text;
+}
+
+// Whether the selection reads as `text`, unit for unit.
+bool sameAs(const Source& document, Range sel, QStringView text) {
+    bool same = text.size() == sel.length;
+    qsizetype at = 0;
+    if (same)
+        document.read(sel, [&](QStringView stretch) {
+            same = same && stretch == text.sliced(at, stretch.size());
+            at += stretch.size();
+            LongWork::pollStretch();
+        });
+    return same;
+}
+
+StepWatch stepWatch = nullptr;
+
+void stepDone(const char* step) {
+    if (stepWatch) stepWatch(step);
+}
+
 } // namespace
+
+void setStepWatch(StepWatch watch) {
+    stepWatch = watch;
+}
 
 void HeldText::read(Range range, const std::function<void(QStringView)>& stretch) const {
     const QStringView part = text_.mid(range.start, range.length);
@@ -158,13 +335,20 @@ qsizetype toLFInPlace(char16_t* d, qsizetype n) {
 Rewrite RemoveLineBreaks(const Source& document, Range selection) {
     const Range sel = clampSelection(document.length(), selection);
     if (sel.length == 0) return {};
-    MemoryBound::checkUnits(sel.length);
-    QString out;
-    out.reserve(sel.length);
-    document.read(sel, [&out](QStringView stretch) {
-        appendWithoutBreaks(out, stretch);
+    // The text that replaces the selection, made once: begun as long as the selection, and cut
+    // where the units end (the room past them is never written, and takes no memory).
+    QString out = resultOf(sel.length);
+    char16_t* const begin = reinterpret_cast<char16_t*>(out.data());
+    char16_t* w = begin;
+    Polling polling;
+    bool afterCR = false;
+    document.read(sel, [&](QStringView stretch) {
+        forEachRowPart(stretch, afterCR,
+                       [&](QStringView part, bool) { w = copyUnits(part.data(), part.size(), w, polling); });
         LongWork::pollStretch();
     });
+    out.truncate(w - begin);
+    stepDone("built");
     return replaceSelection(sel, std::move(out), true);
 }
 
@@ -195,63 +379,88 @@ TextEdits LineBreaksToLF::finish() {
 Rewrite SortSelectedRows(const Source& document, Range selection, bool ascending) {
     const Range sel = clampSelection(document.length(), selection);
     if (sel.length == 0) return {};
-    bool hadCR = false;
-    qsizetype lineFeeds = 0;
-    const QString text = selectedWithLF(document, sel, &hadCR, &lineFeeds);
-    // The rows are ranges of that one text: none is copied to be compared.
-    const qsizetype rowCount = lineFeeds + 1;
-    MemoryBound::check(rowCount * qint64(sizeof(Range)));
-    std::vector<Range> rows;
-    rows.reserve(std::size_t(rowCount));
-    Polling polling;
-    qsizetype from = 0;
-    for (qsizetype lf = text.indexOf(u'\n'); lf >= 0; lf = text.indexOf(u'\n', from)) {
-        rows.push_back({from, lf - from});
-        polling.done(lf + 1 - from + 16);
-        from = lf + 1;
-    }
-    rows.push_back({from, text.size() - from});
-    const auto row = [&text](Range r) { return QString::fromRawData(text.constData() + r.start, r.length); };
+    const Breaks breaks = countBreaks(document, sel);
+    // The rows point into the document's storage, where they lie: only a row across two stretches
+    // is copied (joined) to be compared.
+    MemoryBound::check(breaks.rows() * qint64(sizeof(Row)));
+    RowFinder finder(breaks.rows());
+    document.read(sel, [&finder](QStringView stretch) {
+        finder.add(stretch);
+        LongWork::pollStretch();
+    });
+    std::vector<Row> rows = finder.finish();
+    stepDone("lines");
     const QCollator collator = SortArray::finderCollator();
+    Polling polling;
     // A comparison reads at most the shorter row (and a little besides): the sort looks at Cancel
     // after about kPollUnits of them, however long the rows are. Cancelled, it leaves by the
     // exception, the rows in some order; the text they point into is not touched.
-    std::sort(rows.begin(), rows.end(), [&](Range a, Range b) {
+    SortKeys(collator).give(rows, polling);
+    std::sort(rows.begin(), rows.end(), [&](const Row& a, const Row& b) {
+        if (a.key != b.key) {
+            polling.done(1);
+            return ascending ? a.key < b.key : a.key > b.key;
+        }
         polling.done(std::min(a.length, b.length) + 16);
-        const int r = SortArray::FinderCompare(collator, row(a), row(b));
+        const int r = SortArray::FinderCompare(collator, a.string(), b.string());
         return ascending ? r < 0 : r > 0;
     });
+    stepDone("sorted");
     LongWork::poll();
-    MemoryBound::checkUnits(text.size());
-    QString joined;
-    joined.reserve(text.size());
+    // The text that replaces the selection, made once at its size.
+    QString joined = resultOf(sel.length - breaks.pairs);
+    char16_t* out = reinterpret_cast<char16_t*>(joined.data());
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (i > 0) joined += u'\n';
-        joined.append(QStringView(text).sliced(rows[i].start, rows[i].length));
-        polling.done(rows[i].length + 16);
+        if (i > 0) *out++ = u'\n';
+        out = copyUnits(rows[i].data, rows[i].length, out, polling);
     }
-    if (!hadCR && joined == text) return {};
+    rows = {};
+    stepDone("built");
+    if (!breaks.cr && sameAs(document, sel, joined)) return {};
     return replaceSelection(sel, std::move(joined), true);
 }
 
 Rewrite ReverseSelectedRows(const Source& document, Range selection) {
     const Range sel = clampSelection(document.length(), selection);
-    QString text = selectedWithLF(document, sel);
-    if (!text.contains(u'\n')) return {};
-    // The rows in the opposite order, each as it was: the whole text reversed, then each row turned
-    // back (a surrogate pair too), in the text's own buffer.
-    char16_t* const begin = reinterpret_cast<char16_t*>(text.data());
-    char16_t* const end = begin + text.size();
+    if (sel.length == 0) return {};
+    // Each row is written where it ends up, as it is read: a row that ends `at` units into the
+    // selection with LF line breaks begins that many units before the end of the result, and the
+    // break after it lies just before. A row across stretches is written once its end is found. The
+    // result is begun as long as the selection; each CR LF made LF leaves a unit unwritten at its
+    // start, dropped at the end.
+    QString reversed = resultOf(sel.length);
+    char16_t* const end = reinterpret_cast<char16_t*>(reversed.data()) + sel.length;
     Polling polling;
-    reverseUnits(begin, end, polling);
-    for (char16_t* row = begin;;) {
-        char16_t* const rowEnd = std::find(row, end, u'\n');
-        reverseUnits(row, rowEnd, polling);
-        polling.done(rowEnd - row + 16);
-        if (rowEnd == end) break;
-        row = rowEnd + 1;
-    }
-    return replaceSelection(sel, std::move(text), false);
+    std::vector<QStringView> parts; // of the row read now, in order
+    qsizetype at = 0;               // where the row read now begins in the selection with LF
+    const auto endRow = [&] {
+        qsizetype length = 0;
+        for (const QStringView part : parts)
+            length += part.size();
+        char16_t* out = end - at - length;
+        for (const QStringView part : parts)
+            out = copyUnits(part.data(), part.size(), out, polling);
+        at += length;
+        parts.clear();
+    };
+    bool afterCR = false;
+    bool broken = false; // a line break was read
+    document.read(sel, [&](QStringView stretch) {
+        forEachRowPart(stretch, afterCR, [&](QStringView part, bool ends) {
+            if (!part.isEmpty()) parts.push_back(part);
+            if (!ends) return;
+            endRow();
+            *(end - at - 1) = u'\n';
+            ++at;
+            broken = true;
+        });
+        LongWork::pollStretch();
+    });
+    endRow();
+    if (!broken) return {};
+    reversed.remove(0, sel.length - at); // the string's start moves: nothing is copied
+    stepDone("built");
+    return replaceSelection(sel, std::move(reversed), false);
 }
 
 Rewrite ComposeSelection(const Source& document, Range selection) {

@@ -39,7 +39,8 @@ public:
     virtual ~Source() = default;
     virtual qsizetype length() const = 0;
     // Calls `stretch` with the units of `range` (inside the text) in order, in stretches of any
-    // length; each is valid only during its call.
+    // length. Each stays valid until the tool that reads returns: the text is not edited while a tool
+    // runs, so a tool may keep pointing into the stretches instead of copying them.
     virtual void read(Range range, const std::function<void(QStringView)>& stretch) const = 0;
 };
 
@@ -92,6 +93,12 @@ Rewrite SortSelectedRows(const Source& document, Range selection, bool ascending
 // Reverse the Selected Rows: the rows in the opposite order joined by LF; nothing for fewer than
 // two rows. Undo coalescing is not broken.
 Rewrite ReverseSelectedRows(const Source& document, Range selection);
+// For those who measure the tools (a benchmark): told as Sort the Selected Rows, Reverse the Selected
+// Rows and Remove Line Breaks in Selection end each step of their work: "lines" once the rows are
+// found, "sorted", and "built" once the text that replaces the selection is made. None by default.
+using StepWatch = void (*)(const char* step);
+void setStepWatch(StepWatch watch);
+
 // Compose Selection: the selection in NFC, the protected characters kept (NFC_Safety); nothing for
 // an empty selection or one already composed.
 Rewrite ComposeSelection(const Source& document, Range selection);

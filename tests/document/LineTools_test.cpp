@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 
 #include "text/LongWork.h"
+#include "text/SortArray.h"
 
 #include <gtest/gtest.h>
 
@@ -73,6 +74,20 @@ TEST(LineTools, Table) {
         // A selection that starts and ends inside lines: the partial lines are rows of their own.
         {"partial asc", Tool::Ascending, u"zeta\nbeta\nalpha"_s, {2, 10}, true, u"zeal\nbeta\ntapha"_s, {2, 10}, true},
         {"partial reverse", Tool::Reverse, u"one\ntwo\nthree"_s, {1, 9}, true, u"oth\ntwo\nneree"_s, {1, 9}, false},
+        // Empty rows, a last row with and without a break, breaks of every kind: each break ends one
+        // row, a CR LF counting as one, and the rows come back joined by LF.
+        {"empty rows asc", Tool::Ascending, u"b\n\na\n"_s, {0, 5}, true, u"\n\na\nb"_s, {0, 5}, true},
+        {"empty rows desc", Tool::Descending, u"\nb\r\na"_s, {0, 5}, true, u"b\na\n"_s, {0, 4}, true},
+        {"CR LF rows asc", Tool::Ascending, u"b\r\na\r\n"_s, {0, 6}, true, u"\na\nb"_s, {0, 4}, true},
+        {"CR last asc", Tool::Ascending, u"b\ra\r"_s, {0, 4}, true, u"\na\nb"_s, {0, 4}, true},
+        {"sorted CR LF asc", Tool::Ascending, u"\r\na\r\nb"_s, {0, 6}, true, u"\na\nb"_s, {0, 4}, true},
+        {"sorted asc", Tool::Ascending, u"\na\na\nb"_s, {0, 6}, false, u"\na\na\nb"_s, {}, false},
+        {"CR LF empty rows reverse", Tool::Reverse, u"a\r\n\r\nb"_s, {0, 6}, true, u"b\n\na"_s, {0, 4}, false},
+        {"CR last reverse", Tool::Reverse, u"a\rb\r"_s, {0, 4}, true, u"\nb\na"_s, {0, 4}, false},
+        {"breaks only reverse", Tool::Reverse, u"\r\n\r"_s, {0, 3}, true, u"\n\n"_s, {0, 2}, false},
+        {"CR CR LF reverse", Tool::Reverse, u"a\r\r\nb"_s, {0, 5}, true, u"b\n\na"_s, {0, 4}, false},
+        {"remove CR CR LF", Tool::RemoveBreaks, u"a\r\r\nb\n\n"_s, {0, 7}, true, u"ab"_s, {0, 2}, true},
+        {"remove no break", Tool::RemoveBreaks, u"ab"_s, {0, 2}, true, u"ab"_s, {0, 2}, true},
         // Numbers are ordered by value.
         {"numbers asc", Tool::Ascending, u"item10\nitem2"_s, {0, 12}, true, u"item2\nitem10"_s, {0, 12}, true},
         {"numbers desc", Tool::Descending, u"item2\nitem10"_s, {0, 12}, true, u"item10\nitem2"_s, {0, 12}, true},
@@ -128,6 +143,41 @@ TEST(LineTools, Table) {
             EXPECT_EQ(r.selection, c.selected);
             EXPECT_EQ(r.breakUndoCoalescing, c.breakUndo);
         }
+    }
+}
+
+// Sorting gives the rows in the order SortArray gives them (the Finder's, through QCollator), also
+// for rows that the collator finds equal or that differ only far in: case, accents, numbers of any
+// length, punctuation, blanks, kana and kanji, controls and empty rows.
+TEST(LineTools, SortsInTheFindersOrder) {
+    // clang-format off
+    const QStringList parts = {u"item"_s,  u"Item"_s,   u"ITEM"_s,    u"\u00E9t\u00E9"_s, u"ete"_s,   u"e\u0301te"_s,
+                               u"2"_s,     u"10"_s,     u"007"_s,     u"1234567890123"_s, u" "_s,     u"-"_s,
+                               u"_"_s,     u"\u3042"_s, u"\u30A2"_s,   u"\u6F22\u5B57"_s,   u"\u0001"_s, u"\t"_s,
+                               u""_s,      u"z"_s,      u"\U0001F600"_s, u"a long common beginning "_s};
+    // clang-format on
+    QStringList rows;
+    quint32 state = 7;
+    for (int i = 0; i < 3000; ++i) {
+        QString row;
+        state = state * 1664525u + 1013904223u;
+        for (quint32 k = (state >> 28) % 5; k > 0; --k) {
+            state = state * 1664525u + 1013904223u;
+            row += parts[qsizetype((state >> 16) % quint32(parts.size()))];
+        }
+        rows.append(row);
+    }
+    const QString doc = rows.join(u'\n');
+    for (const bool ascending : {true, false}) {
+        SCOPED_TRACE(ascending ? "ascending" : "descending");
+        QStringList expected = rows;
+        if (ascending)
+            SortArray::Ascending(expected);
+        else
+            SortArray::Descending(expected);
+        const Rewrite r = SortSelectedRows(HeldText(doc, 1000), {0, doc.size()}, ascending);
+        ASSERT_TRUE(r.apply);
+        EXPECT_TRUE(r.text == expected.join(u'\n'));
     }
 }
 
@@ -201,10 +251,11 @@ private:
     bool& readWhole_;
 };
 
-// Sorting and reversing go on after the selection has been read: seconds for a large one. They look
-// at Cancel (LongWork's polls) as they go, at least once for every few ten thousand units they go
-// through, so a Cancel ends them at once, however long the rows; the look that finds the work
-// cancelled ends it, and a sort that is not cancelled gives what it gives outside long work.
+// Sorting goes on after the selection has been read: seconds for a large one; reversing writes each
+// row as it reads it. They look at Cancel (LongWork's polls) as they go, at least once for every few
+// ten thousand units they go through, so a Cancel ends them at once, however long the rows; the look
+// that finds the work cancelled ends it, and a tool that is not cancelled gives what it gives
+// outside long work.
 TEST(LineToolsCancel, SortingAndReversingLookAtCancelAsTheyGoAndEndAtTheLookThatFindsIt) {
     QString shortRows; // in no order
     for (int i = 0; i < 20'000; ++i)
@@ -216,20 +267,22 @@ TEST(LineToolsCancel, SortingAndReversingLookAtCancelAsTheyGoAndEndAtTheLookThat
         const char* name;
         Tool tool;
         const QString& text;
+        bool whileReading; // its work is done as it reads: its looks count from its start
     } cases[] = {
         // clang-format off
-        {"ascending", Tool::Ascending, shortRows},
-        {"descending", Tool::Descending, shortRows},
-        {"ascending, long rows", Tool::Ascending, longRows},
-        {"reverse", Tool::Reverse, shortRows},
-        {"reverse, long rows", Tool::Reverse, longRows},
+        {"ascending", Tool::Ascending, shortRows, false},
+        {"descending", Tool::Descending, shortRows, false},
+        {"ascending, long rows", Tool::Ascending, longRows, false},
+        {"reverse", Tool::Reverse, shortRows, true},
+        {"reverse, long rows", Tool::Reverse, longRows, true},
         // clang-format on
     };
     bool readWhole = false;
-    int looks = 0;    // since the source was read whole
-    int cancelAt = 0; // the look that cancels, 0: none
+    bool countAll = false; // looks count from the start, not once the source was read whole
+    int looks = 0;         // since the source was read whole (or since the start)
+    int cancelAt = 0;      // the look that cancels, 0: none
     LongWork::setPollObserver([&](LongWork::Scope& scope) {
-        if (readWhole && ++looks == cancelAt) scope.cancel();
+        if ((readWhole || countAll) && ++looks == cancelAt) scope.cancel();
     });
     LongWork::Unshown host;
     for (const auto& c : cases) {
@@ -238,6 +291,7 @@ TEST(LineToolsCancel, SortingAndReversingLookAtCancelAsTheyGoAndEndAtTheLookThat
         const Rewrite outside = run(c.tool, HeldText(c.text), all);
         ASSERT_TRUE(outside.apply);
         const WatchedSource source(c.text, readWhole);
+        countAll = c.whileReading;
         readWhole = false;
         looks = 0;
         cancelAt = 0;
@@ -245,8 +299,8 @@ TEST(LineToolsCancel, SortingAndReversingLookAtCancelAsTheyGoAndEndAtTheLookThat
             const LongWork::Scope work(host, u"Work"_s, true);
             EXPECT_TRUE(run(c.tool, source, all) == outside);
         }
-        // Each goes through the whole text at least once after reading it.
-        EXPECT_GE(looks, c.text.size() / 32768) << "too few looks at Cancel after reading";
+        // Each goes through the whole text at least once after reading it (or as it reads it).
+        EXPECT_GE(looks, c.text.size() / 32768) << "too few looks at Cancel";
         // Cancelled halfway through those looks (for a sort, in the sorting itself: making the
         // rows and joining them again take a small share).
         const int lookedWhole = looks;

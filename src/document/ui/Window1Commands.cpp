@@ -50,8 +50,10 @@ constexpr auto onDocument(LineTools::Rewrite (*tool)(const LineTools::Source&, L
     return tool;
 }
 
-// The document's text as the tools read it: where it lies, piece by piece of its storage, a long
-// piece (the text as it was loaded) a stretch at a time.
+// The document's text as the tools read it: where it lies, piece by piece of its storage, pieces
+// that lie one after another in memory (the text as it was loaded) together, a stretch of at most
+// kStretch units at a time. The tool runs inside one call that lets nothing else of the program run
+// (as long work, only painting), so the pieces stay as they are until it returns.
 class DocumentText : public LineTools::Source {
 public:
     explicit DocumentText(const TextModel& model) : model_(model) {}
@@ -59,15 +61,29 @@ public:
     void read(LineTools::Range range, const std::function<void(QStringView)>& stretch) const override {
         const qsizetype end = range.start + range.length;
         if (range.length <= 0) return;
+        QStringView run; // read, not yet given
+        const auto give = [&] {
+            for (qsizetype i = 0; i < run.size(); i += kStretch)
+                stretch(run.sliced(i, std::min(kStretch, run.size() - i)));
+            run = {};
+        };
         qsizetype at = 0;
         model_.forEachPiece([&](QStringView piece) {
             const qsizetype from = std::max(range.start - at, qsizetype(0));
             const qsizetype to = std::min(end - at, piece.size());
-            for (qsizetype i = from; i < to; i += kStretch)
-                stretch(piece.sliced(i, std::min(kStretch, to - i)));
             at += piece.size();
+            if (from >= to) return at < end;
+            const QStringView part = piece.sliced(from, to - from);
+            if (!run.isEmpty() && run.data() + run.size() == part.data() &&
+                run.size() + part.size() <= kStretch) {
+                run = QStringView(run.data(), run.size() + part.size());
+            } else {
+                give();
+                run = part;
+            }
             return at < end;
         });
+        give();
     }
 
 private:
