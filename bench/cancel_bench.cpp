@@ -8,6 +8,7 @@
 //
 // Usage: cancel_bench [MiB] [presses]; 200 MiB and 5 presses a work by default. The goal: every work
 // ends within 0.5 s of its Cancel while it can be cancelled.
+#include "BenchRows.h"
 #include "WindowBench.h"
 
 #include "app/ui/AppLinks.h"
@@ -37,31 +38,12 @@ namespace {
 
 constexpr double kGoalSeconds = 0.5;
 
-Formatting::RowClass row(const char* kind, const QString& find = {}, const QString& replace = {}) {
-    Formatting::RowClass r;
-    r.kind = QString::fromLatin1(kind);
-    r.find = find;
-    r.replace = replace;
-    r.use = QStringLiteral("1");
-    r.caseless = QStringLiteral("0");
-    return r;
-}
-
 // A set of ten rows of the kinds the shipped sets use, as formatting_bench runs it.
 std::shared_ptr<Formatting::SetClass> tenRowSet() {
     auto set = std::make_shared<Formatting::SetClass>();
     set->setname = QStringLiteral("ten rows");
     set->id = QStringLiteral("2000-01-01 00:00:00");
-    set->arrRow = {row("EOL: DelWhite"),
-                   row("BOL: RepWhiteWithFullOne"),
-                   row("Katakana: RepAllWithFull"),
-                   row("Alphabet: RepAllWithProp"),
-                   row("Digit: RepAllWithProp"),
-                   row("Bracket: DelWhiteFrontAndBack"),
-                   row("BetweenFullAndProp: DelSpace"),
-                   row("CJKCompatibilityIdeographToSVSIdeograph"),
-                   row("ResolveVerticalPunctuation"),
-                   row("RegEx: PCRE", QStringLiteral("ipsum (dolor)"), QStringLiteral("\\1 ipsum"))};
+    set->arrRow = bench::tenRows();
     return set;
 }
 

@@ -15,6 +15,7 @@
 // program as well; with --set NAME only that set runs (a name as below, or "ten rows").
 //
 //   formatting_bench [--rows] [--set NAME] [MiB] [runs]   (100 and 3 unless given)
+#include "BenchRows.h"
 #include "EditBenchRuns.h"
 
 #include "app/ui/AppLinks.h"
@@ -47,20 +48,12 @@
 namespace {
 
 using bench::kMiB;
+using bench::row;
+using bench::tenRows;
 using Formatting::RowClass;
 
 qsizetype targetBytes = 100 * kMiB;
 constexpr double kGoal = 0.5;
-
-RowClass row(const char* kind, const QString& find = {}, const QString& replace = {}) {
-    RowClass r;
-    r.kind = QString::fromLatin1(kind);
-    r.find = find;
-    r.replace = replace;
-    r.use = QStringLiteral("1");
-    r.caseless = QStringLiteral("0");
-    return r;
-}
 
 // Perl's spelling of a text: "\x{…}" for every character outside printable ASCII and for every
 // character that means something inside a double-quoted string or a class.
@@ -198,20 +191,6 @@ bool whitespaceRows(bench::CountingSink& alerts) {
                     walls[1] * 1e3, linear ? "ok" : "NOT LINEAR or budget message");
     }
     return ok;
-}
-
-// The ten rows, as kinds; their Perl programs come with the tables in main.
-QList<RowClass> tenRows() {
-    return {row("EOL: DelWhite"),
-            row("BOL: RepWhiteWithFullOne"),
-            row("Katakana: RepAllWithFull"),
-            row("Alphabet: RepAllWithProp"),
-            row("Digit: RepAllWithProp"),
-            row("Bracket: DelWhiteFrontAndBack"),
-            row("BetweenFullAndProp: DelSpace"),
-            row("CJKCompatibilityIdeographToSVSIdeograph"),
-            row("ResolveVerticalPunctuation"),
-            row("RegEx: PCRE", QStringLiteral("ipsum (dolor)"), QStringLiteral("\\1 ipsum"))};
 }
 
 const QString kTenRows = QStringLiteral("ten rows");

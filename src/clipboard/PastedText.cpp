@@ -341,13 +341,13 @@ private:
 
 } // namespace
 
-QString decode(QByteArrayView bytes, Form form, const CompoundTextReader& read) {
+QString decode(QByteArrayView bytes, XTextForm::Form form, const CompoundTextReader& read) {
     switch (form) {
-    case Form::Latin1:
+    case XTextForm::Form::Latin1:
         return QString::fromLatin1(bytes);
-    case Form::CompoundText:
+    case XTextForm::Form::CompoundText:
         return CompoundText(bytes, read).text();
-    case Form::Utf8:
+    case XTextForm::Form::Utf8:
         break;
     }
     return fromUtf8(bytes);

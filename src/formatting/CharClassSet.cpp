@@ -27,7 +27,11 @@ const PcreSubject& everyCodePoint() {
     return subject;
 }
 
-CharClassSet::Members findMembers(const QString& charClass) {
+// The class's members, or, where matching it over every code point passed the search budget in
+// force, a class taken as not plain (`complete` false then: the answer is the budget's, not the
+// class's).
+CharClassSet::Members findMembers(const QString& charClass, bool& complete) {
+    complete = true;
     CharClassSet::Members m;
     m.bits.assign(0x110000 / 64, 0);
     const PcreOptions options{false, true};
@@ -45,7 +49,10 @@ CharClassSet::Members findMembers(const QString& charClass) {
     qsizetype start = 0;
     while (start < n) {
         const PcreRegex::Result result = runs.exec(all, start, budget);
-        if (result == PcreRegex::Result::LimitReached) return m; // not plain after all: take the patterns
+        if (result == PcreRegex::Result::LimitReached) {
+            complete = false;
+            return m; // not plain after all: take the patterns
+        }
         if (result == PcreRegex::Result::NoMatch) break;
         const qsizetype e = runs.groupEnd(0);
         for (qsizetype i = runs.groupStart(0); i < e;) {
@@ -61,7 +68,8 @@ CharClassSet::Members findMembers(const QString& charClass) {
 }
 
 // The members of the last few classes: a class's members depend on its text alone, and a set run
-// asks for the same few classes row after row.
+// asks for the same few classes row after row. A scan that the budget stopped is not kept: the
+// class is scanned again next time, under the budget then in force.
 std::shared_ptr<const CharClassSet::Members> membersOf(const QString& charClass) {
     static std::vector<std::pair<QString, std::shared_ptr<const CharClassSet::Members>>> recent;
     for (std::size_t i = 0; i < recent.size(); ++i) {
@@ -71,7 +79,9 @@ std::shared_ptr<const CharClassSet::Members> membersOf(const QString& charClass)
         recent.insert(recent.begin(), found);
         return found.second;
     }
-    auto members = std::make_shared<const CharClassSet::Members>(findMembers(charClass));
+    bool complete = true;
+    auto members = std::make_shared<const CharClassSet::Members>(findMembers(charClass, complete));
+    if (!complete) return members;
     recent.insert(recent.begin(), {charClass, members});
     if (recent.size() > 8) recent.pop_back();
     return members;

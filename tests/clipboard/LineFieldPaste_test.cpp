@@ -68,7 +68,7 @@ TEST(LineFieldPaste, PastesAsTheDocumentDoesWithItsAlerts) {
             int asked = 0;
             ClipboardText::setX11AnswerForTesting([&](QClipboard::Mode) {
                 ++asked;
-                return ClipboardText::Answer{c.kind, c.bytes, PastedText::Form::Utf8};
+                return ClipboardText::Answer{c.kind, c.bytes, XTextForm::Form::Utf8};
             });
             {
                 std::optional<tovtest::Available> available;
@@ -117,7 +117,7 @@ TEST(LineFieldPaste, TakesOneLineDecodedAsTheDocumentDecodesIt) {
         tovtest::RecordingAlertSink alerts;
         QApplication::clipboard()->setMimeData(new QMimeData);
         ClipboardText::setX11AnswerForTesting([&](QClipboard::Mode) {
-            return ClipboardText::Answer{ClipboardText::Answer::Kind::Bytes, c.bytes, PastedText::Form::Utf8};
+            return ClipboardText::Answer{ClipboardText::Answer::Kind::Bytes, c.bytes, XTextForm::Form::Utf8};
         });
         QLineEdit field;
         ASSERT_TRUE(focused(field));
@@ -201,7 +201,7 @@ TEST(LineFieldPaste, RefusesATextTheFieldCannotHoldWhole) {
                 QApplication::clipboard()->setMimeData(new QMimeData);
                 ClipboardText::setX11AnswerForTesting([&](QClipboard::Mode) {
                     return ClipboardText::Answer{ClipboardText::Answer::Kind::Bytes, c.text.toUtf8(),
-                                                 PastedText::Form::Utf8};
+                                                 XTextForm::Form::Utf8};
                 });
             }
             QLineEdit field(c.before);

@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-using PastedText::Form;
+using XTextForm::Form;
 
 TEST(PastedText, DecodesUtf8AndLatin1) {
     const struct Case {

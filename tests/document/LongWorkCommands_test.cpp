@@ -223,6 +223,13 @@ QString largeRows(const QString& lineBreak) {
     return text;
 }
 
+// The large rows loaded into `doc` and typed into, so that the text lies in pieces.
+void loadInPieces(Doc& doc, const QString& lineBreak) {
+    doc.load(largeRows(lineBreak));
+    doc.select(2, 0);
+    doc.type(u"x"_s);
+}
+
 // What each tool made of a selection before the tools read the document where it lies: the
 // selected text copied, its rows split and joined.
 QString toolResult(const char* command, const QString& selected) {
@@ -260,9 +267,7 @@ TEST(LongWorkTools, ALargeSelectionIsLongWorkThatCancelLeavesAsItWas) {
     } texts[] = {{"LF", u"\n"_s}, {"CRLF", u"\r\n"_s}, {"CR", u"\r"_s}};
     for (const Text& t : texts) {
         Doc doc;
-        doc.load(largeRows(t.lineBreak));
-        doc.select(2, 0);
-        doc.type(u"x"_s);
+        loadInPieces(doc, t.lineBreak);
         const QString before = doc.text();
         // From inside the second row to inside the last.
         const TextRange sel{before.indexOf(t.lineBreak) + 3,
@@ -334,9 +339,7 @@ QStringList counts(const QString& text, qsizetype start, qsizetype end) {
 // Info on a large text counts as long work, and its Cancel shows no counts.
 TEST(LongWorkTools, InfoOnALargeTextIsLongWork) {
     Doc doc;
-    doc.load(largeRows(u"\r\n"_s));
-    doc.select(2, 0);
-    doc.type(u"x"_s);
+    loadInPieces(doc, u"\r\n"_s);
     const QString text = doc.text();
     doc.select(5, text.size() - 9);
     {
@@ -388,9 +391,7 @@ TEST_F(SetFromSwitchBar, EscapeCancelsALargeToolAndInfo) {
 // into first, so that it lies in pieces.
 TEST_F(SetFromSwitchBar, EveryLongWorkOfTheWindowEndsAtTheLookThatFindsItCancelled) {
     Doc doc;
-    doc.load(largeRows(u"\r\n"_s));
-    doc.select(2, 0);
-    doc.type(u"x"_s);
+    loadInPieces(doc, u"\r\n"_s);
     const QString before = doc.text();
     const auto selectAll = [&] { doc.select(0, before.size()); };
     const auto command = [&](const char* name) {

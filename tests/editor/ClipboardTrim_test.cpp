@@ -194,8 +194,8 @@ TEST(ClipboardTrim, ReadsTrimsAndOffersWithinTheMemoryBoundWithoutQtConvertingTh
         }
         EXPECT_EQ(offer->bytesMadeTimes(), 0) << c.what << ": bytes made before anyone asked";
         const XSelectionOwner::Texts texts =
-            const_cast<SelectionOffer*>(offer)->textsFor(XSelectionOwner::Form::Utf8);
-        const auto utf8 = texts.bytes.find(XSelectionOwner::Form::Utf8);
+            const_cast<SelectionOffer*>(offer)->textsFor(XTextForm::Form::Utf8);
+        const auto utf8 = texts.bytes.find(XTextForm::Form::Utf8);
         EXPECT_TRUE(utf8 != texts.bytes.end() && utf8->second == c.trimmed.toUtf8())
             << c.what << ": " << (utf8 != texts.bytes.end() ? utf8->second.size() : -1);
         EXPECT_EQ(offer->bytesMadeTimes(), 1) << c.what;

@@ -65,20 +65,9 @@ using dndpeer::DragPositions;
 using dndpeer::inWindow;
 using dndpeer::Peer;
 using dndpeer::PointerDrag;
+using dndpeer::readFile;
+using dndpeer::shownView;
 using dndpeer::windowOf;
-
-// A window with a text view holding `text`, shown and exposed at the screen's top left (the
-// peers' windows stand beside it).
-std::unique_ptr<QuimbrelTextView> shownView(const QString& text) {
-    auto view = std::make_unique<QuimbrelTextView>(tovtest::installedAlerts());
-    view->resize(600, 400);
-    view->move(0, 0);
-    view->show();
-    view->setString(text);
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get(), desk::kTimeoutMs));
-    view->setSelectedRange(text.size(), 0);
-    return view;
-}
 
 // At least `bytes` of text in lines (or in one line), with letters of two, three and four bytes.
 QByteArray textOf(qsizetype bytes, bool oneLine) {
@@ -92,11 +81,6 @@ QByteArray textOf(qsizetype bytes, bool oneLine) {
 bool writeFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // ---- From the document --------------------------------------------------------------------------

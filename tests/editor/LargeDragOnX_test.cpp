@@ -43,20 +43,9 @@ using dndpeer::DragPositions;
 using dndpeer::inWindow;
 using dndpeer::Peer;
 using dndpeer::PointerDrag;
+using dndpeer::readFile;
+using dndpeer::shownView;
 using dndpeer::windowOf;
-
-// A window with a text view holding `text`, all of it selected, shown and exposed at the screen's
-// top left (the peers' windows stand beside it).
-std::unique_ptr<QuimbrelTextView> shownView(const QString& text) {
-    auto view = std::make_unique<QuimbrelTextView>(tovtest::installedAlerts());
-    view->resize(600, 400);
-    view->move(0, 0);
-    view->show();
-    view->setString(text);
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get(), desk::kTimeoutMs));
-    view->setSelectedRange(0, text.size());
-    return view;
-}
 
 // At least `bytes` of UTF-8 in blocks of about a megabyte, each named by its number (a part lost,
 // repeated or out of order shows), made of lines of `line`.
@@ -69,11 +58,6 @@ QByteArray blocksOf(qsizetype bytes, const QByteArray& line) {
     for (int block = 0; text.size() < bytes; ++block)
         text += "block " + QByteArray::number(block) + '\n' + body;
     return text;
-}
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // What a peer wrote against what it should have: equal, or where they part.
@@ -130,7 +114,7 @@ void wholeDrag(const WholeDrag& c) {
                             : c.bytes > 20 * kMiB ? QByteArray("drag \xc3\xa9 \xe2\x82\xac text of lines\n")
                                                   : QStringLiteral(u"drag é € 𝄞 text of lines\n").toUtf8();
     QByteArray expected = c.bytes > 0 ? blocksOf(c.bytes, line) : line.trimmed();
-    auto view = shownView(QString::fromUtf8(expected));
+    auto view = shownView(QString::fromUtf8(expected), dndpeer::Selected::All);
     const qsizetype units = view->model()->length();
     Peer peer(c.target, c.form ? QStringList{QStringLiteral("target"), file, QString::fromLatin1(c.form)}
                                : QStringList{QStringLiteral("target"), file});
@@ -172,7 +156,7 @@ void overAFieldThenEscape() {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QByteArray text = blocksOf(20 * kMiB, QStringLiteral(u"drag é € 𝄞 over a field\n").toUtf8());
-    auto view = shownView(QString::fromUtf8(text));
+    auto view = shownView(QString::fromUtf8(text), dndpeer::Selected::All);
     const qsizetype units = view->model()->length();
     Peer peer(Peer::Toolkit::Qt, {QStringLiteral("target"), folder.filePath(QStringLiteral("received")),
                                   QStringLiteral("field")});
@@ -214,7 +198,7 @@ void underALimit() {
         const QByteArray bytes = blocksOf(kUnits, "a line of the text dragged under a limit\n");
         text = QString::fromLatin1(bytes);
     }
-    auto view = shownView(text);
+    auto view = shownView(text, dndpeer::Selected::All);
     text.clear();
     const qsizetype units = view->model()->length();
     // All but the first line, "block 0": a move may go there.

@@ -62,7 +62,7 @@ const char* const kStepVariable = "TOVAREL_PASTE_FORMS_STEP";
 QString readAsCompoundText(const QByteArray& bytes) {
     ClipboardText::setX11AnswerForTesting([bytes](QClipboard::Mode) {
         return ClipboardText::Answer{ClipboardText::Answer::Kind::Bytes, bytes,
-                                     PastedText::Form::CompoundText};
+                                     XTextForm::Form::CompoundText};
     });
     const ClipboardText::Result read =
         ClipboardText::read(QClipboard::Clipboard, windowSystem().longWorkHost(), nullptr);

@@ -347,14 +347,12 @@ TEST(ClipboardOffer, AKeyOverALargeCopiedTextOrItsViewsClosingMakesNothing) {
         ASSERT_TRUE(offer);
         EXPECT_TRUE(offer->keptText()) << close;
         EXPECT_EQ(offer->bytesMadeTimes(), 0) << close << ": the bytes were made before anyone asked";
-        const XSelectionOwner::Texts texts =
-            offer->textsFor(XSelectionOwner::Form::Utf8 | XSelectionOwner::Form::Latin1);
+        const XSelectionOwner::Texts texts = offer->textsFor(XTextForm::Form::Utf8 | XTextForm::Form::Latin1);
         EXPECT_TRUE(texts.offered);
-        const auto utf8 = texts.bytes.find(XSelectionOwner::Form::Utf8);
+        const auto utf8 = texts.bytes.find(XTextForm::Form::Utf8);
         ASSERT_TRUE(utf8 != texts.bytes.end()) << close;
         EXPECT_TRUE(utf8->second == copied.toUtf8()) << close << ": " << utf8->second.size() << " bytes";
-        EXPECT_FALSE(texts.bytes.contains(XSelectionOwner::Form::Latin1))
-            << close << ": a large text as Latin-1";
+        EXPECT_FALSE(texts.bytes.contains(XTextForm::Form::Latin1)) << close << ": a large text as Latin-1";
         EXPECT_EQ(offer->bytesMadeTimes(), 1) << close;
         EXPECT_TRUE(offer->textToPaste() == copied) << close;
     }
@@ -492,7 +490,7 @@ TEST(ClipboardOffer, AnotherProgramsUtf8StringIsDecodedByTheProgramNotConvertedB
         ClipboardText::setX11AnswerForTesting([&](QClipboard::Mode mode) {
             asked.push_back(mode);
             return ClipboardText::Answer{c.kind, c.bytes,
-                                         c.latin1 ? PastedText::Form::Latin1 : PastedText::Form::Utf8};
+                                         c.latin1 ? XTextForm::Form::Latin1 : XTextForm::Form::Utf8};
         });
         const qint64 decodedBefore = ClipboardText::bytesDecoded();
         {
@@ -528,7 +526,7 @@ TEST(ClipboardOffer, AnotherProgramsTextCancelledWhileItCameIsNotPasted) {
             work->cancel();
         }
         return ClipboardText::Answer{ClipboardText::Answer::Kind::Bytes, kMixed.toUtf8(),
-                                     PastedText::Form::Utf8};
+                                     XTextForm::Form::Utf8};
     });
     QTest::keyClick(&to, Qt::Key_V, Qt::ControlModifier);
     ClipboardText::setX11AnswerForTesting(nullptr);

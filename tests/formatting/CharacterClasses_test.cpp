@@ -6,6 +6,7 @@
 
 #include "formatting/CharClassSet.h"
 #include "shared/forPlefs.h"
+#include "text/PcreRegex.h"
 
 #include <gtest/gtest.h>
 
@@ -124,6 +125,22 @@ TEST(CharacterClasses, MembersOfPlainClasses) {
         EXPECT_TRUE(CharClassSet::isOneBracketExpression(QString::fromUtf8(plain))) << plain;
     for (const char* other : {"[a][b]", "[a]|[b]", "a", "[a", "[[:alpha:]", "[[:alpha:]]]", "[a]+"})
         EXPECT_FALSE(CharClassSet::isOneBracketExpression(QString::fromUtf8(other))) << other;
+}
+
+// A class whose scan over every code point the search budget stopped is taken as not plain (its
+// patterns do the work) for that time only: the same class under a budget that lets the scan end is
+// plain, whatever came before.
+TEST(CharacterClasses, AMemberScanTheBudgetStoppedCountsOnlyThatTime) {
+    const QString charClass = QStringLiteral("[q\\x{2603}\\x{1F600}]"); // no other test's class
+    const PcreAllowance before = PcreBudget::allowance();
+    // Every look at the clock after the first finds the budget spent.
+    PcreBudget::setAllowance({std::chrono::milliseconds(0), 1, std::nullopt, std::chrono::milliseconds(0)});
+    const bool plainWithoutTime = Formatting::CharClassSet(charClass).isPlain();
+    PcreBudget::setAllowance(before);
+    EXPECT_FALSE(plainWithoutTime);
+    const Formatting::CharClassSet set(charClass);
+    EXPECT_TRUE(set.isPlain());
+    EXPECT_TRUE(set.contains(U'q') && set.contains(0x2603) && set.contains(0x1F600) && !set.contains(U'r'));
 }
 
 // A text is one bracket expression exactly when PCRE2 reads it as one class: its first item runs

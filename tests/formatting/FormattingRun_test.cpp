@@ -427,7 +427,11 @@ TEST_F(FormattingRun, BuiltInKindsReachTheirConversionsWithTheClassesInForce) {
 // A built-in conversion whose searches run out of time says so as a row of the user's own does, in
 // the interface's language, once per row; the text stays as it was.
 TEST_F(FormattingRun, ABuiltInRowThatTookTooLongSaysSoOncePerRow) {
-    setCurrentCharClasses(builtInCharClasses());
+    // The built-in whitespace as a class that is no single bracket expression, so that the rows
+    // search with its patterns: with a plain class's members known they would scan without searching.
+    CharClasses classes = builtInCharClasses();
+    classes.whitespacesA = QStringLiteral("(?:") + classes.whitespacesA + QStringLiteral(")");
+    setCurrentCharClasses(classes);
     // Every look at the clock after the first finds the budget spent.
     PcreBudget::setAllowance({std::chrono::milliseconds(0), 1, std::nullopt, std::chrono::milliseconds(0)});
     const QString text = QStringLiteral(" ").repeated(4096) + QStringLiteral("a\n");

@@ -125,6 +125,15 @@ QString applied(const QString& text, TextEdits edits) {
     return buffer.text();
 }
 
+// Four hundred short lines, each a part of its own once parts are one unit long.
+QString linesInParts() {
+    setPartUnits(1);
+    QString text;
+    for (int i = 0; i < 400; ++i)
+        text += QStringLiteral("line %1\n").arg(i);
+    return text;
+}
+
 class PartRun : public ::testing::Test {
 protected:
     void SetUp() override { setCurrentCharClasses(builtInCharClasses()); }
@@ -227,10 +236,7 @@ TEST_F(PartRun, ASearchThatFailsOnAPartIsShownOncePerRowAndKeepsTheText) {
 }
 
 TEST_F(PartRun, ACancelBetweenPartsEndsTheRunWithNothingMade) {
-    setPartUnits(1);
-    QString text;
-    for (int i = 0; i < 400; ++i)
-        text += QStringLiteral("line %1\n").arg(i);
+    const QString text = linesInParts();
     tovtest::CancellingHost host;
     const int pumpInterval = LongWork::pumpIntervalMs();
     LongWork::setPumpIntervalMs(0);
@@ -251,10 +257,7 @@ TEST_F(PartRun, ACancelBetweenPartsEndsTheRunWithNothingMade) {
 // meanwhile stops them between passes. No pass begins after the cancel but those that other
 // workers had already decided to begin, one each at most, and the run ends with nothing made.
 TEST_F(PartRun, ACancelWithinAWaveStopsTheWorkersBetweenPasses) {
-    setPartUnits(1);
-    QString text;
-    for (int i = 0; i < 400; ++i)
-        text += QStringLiteral("line %1\n").arg(i);
+    const QString text = linesInParts();
     LongWork::Unshown host;
     std::atomic<bool> cancelled{false};
     std::atomic<int> afterCancel{0};

@@ -463,13 +463,13 @@ QString utf8ByIcu(QByteArrayView bytes) {
 // that knows ASCII and Latin-1 alone and refuses every other set, well formed and never longer
 // than its bytes.
 QString checkPasted(QByteArrayView data) {
-    const QString utf8 = PastedText::decode(data, PastedText::Form::Utf8);
+    const QString utf8 = PastedText::decode(data, XTextForm::Form::Utf8);
     if (utf8 != utf8ByIcu(data)) return QStringLiteral("pasted UTF-8 differs from ICU's reading");
     const PastedText::CompoundTextReader latin1 = [](QByteArrayView stretch) -> std::optional<QString> {
         if (stretch.contains('\x1b')) return std::nullopt;
         return QString::fromLatin1(stretch);
     };
-    const QString compound = PastedText::decode(data, PastedText::Form::CompoundText, latin1);
+    const QString compound = PastedText::decode(data, XTextForm::Form::CompoundText, latin1);
     if (!Codecs::isWellFormed(compound)) return QStringLiteral("pasted COMPOUND_TEXT is ill-formed UTF-16");
     if (compound.size() > data.size()) return QStringLiteral("pasted COMPOUND_TEXT is longer than its bytes");
     return {};

@@ -5,16 +5,22 @@
 #pragma once
 
 #include "DesktopSession.h"
+#include "TestSupport.h"
 #include "XStep.h"
 
+#include "editor/ui/QuimbrelTextView.h"
+
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTest>
 #include <QThread>
 #include <QWidget>
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <thread>
 #include <utility>
 
@@ -198,6 +204,30 @@ inline QString windowOf(const QWidget& widget) {
 
 inline QPoint inWindow(const QWidget& widget, QPoint local) {
     return widget.mapTo(widget.window(), local);
+}
+
+// A window with a text view holding `text`, shown and exposed at the screen's top left (the peers'
+// windows stand beside it), with the caret at the text's end or all of the text selected.
+enum class Selected { Nothing, All };
+inline std::unique_ptr<QuimbrelTextView> shownView(const QString& text,
+                                                   Selected selected = Selected::Nothing) {
+    auto view = std::make_unique<QuimbrelTextView>(tovtest::installedAlerts());
+    view->resize(600, 400);
+    view->move(0, 0);
+    view->show();
+    view->setString(text);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get(), desk::kTimeoutMs));
+    if (selected == Selected::All)
+        view->setSelectedRange(0, text.size());
+    else
+        view->setSelectedRange(text.size(), 0);
+    return view;
+}
+
+// What a peer wrote into a file (nothing when it wrote none).
+inline QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace dndpeer

@@ -1,6 +1,7 @@
 // The clipboard's or PRIMARY's text for a paste inside the program, read one way for every paste.
 #include "clipboard/ui/ClipboardText.h"
 
+#include "clipboard/PastedText.h"
 #include "clipboard/ui/XSelectionReader.h"
 #include "clipboard/ui/XlibCompoundText.h"
 #include "fileio/Codecs.h"
@@ -22,7 +23,7 @@ namespace ClipboardText {
 namespace {
 
 // What another program offers as UTF-8 bytes by name, which Qt hands over as they are (Wayland).
-constexpr QLatin1String kPlainUtf8("text/plain;charset=utf-8");
+constexpr QLatin1String kPlainUtf8(XTextForm::kPlainUtf8);
 
 // What takes another program's text: its work and its alerts are named after it.
 enum class Route { Paste, Drop };
@@ -37,7 +38,7 @@ std::function<Answer(QClipboard::Mode)>& answerForTesting() {
 // The text of bytes, decoded by the program's one decoder of another program's text once the
 // memory bound has taken their size; COMPOUND_TEXT's characters as Xlib reads them (it comes only
 // from X). A C string's end, which Qt drops too, is no part of the text.
-QString decode(QByteArray bytes, PastedText::Form form) {
+QString decode(QByteArray bytes, XTextForm::Form form) {
     if (bytes.endsWith('\0')) bytes.chop(1);
     MemoryBound::checkUnits(bytes.size()); // at most a unit a byte
     MemoryBound::ensureAvailable(bytes.size() * qint64(sizeof(char16_t)));
@@ -57,7 +58,7 @@ Result fromQt(const QMimeData& data, bool foreign) {
     const bool offered = data.hasFormat(kPlainUtf8) || data.hasText();
     if (data.hasFormat(kPlainUtf8)) {
         const QByteArray bytes = data.data(kPlainUtf8);
-        if (!bytes.isEmpty()) result.text = decode(bytes, PastedText::Form::Utf8);
+        if (!bytes.isEmpty()) result.text = decode(bytes, XTextForm::Form::Utf8);
     }
     if (result.text.isEmpty() && data.hasText()) {
         result.text = data.text();

@@ -9,7 +9,7 @@
 // window with its Cancel), with a limit on each answer and on the whole.
 #pragma once
 
-#include "clipboard/PastedText.h"
+#include "clipboard/XTextForm.h"
 
 #include <QByteArray>
 #include <QClipboard>
@@ -85,7 +85,7 @@ struct Answer {
     enum class Kind { Bytes, NotOffered, NoUsableText, NothingCame, DidNotArrive };
     Kind kind = Kind::NotOffered;
     QByteArray bytes;
-    PastedText::Form form = PastedText::Form::Utf8;
+    XTextForm::Form form = XTextForm::Form::Utf8;
 };
 void setX11AnswerForTesting(std::function<Answer(QClipboard::Mode)> answer);
 

@@ -40,6 +40,8 @@ namespace XSelectionOwner {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using XTextForm::Form;
+using XTextForm::Forms;
 
 // A text larger than this goes in parts of this many bytes.
 constexpr qsizetype kPartBytes = qsizetype(4) << 20;
@@ -48,9 +50,10 @@ constexpr int kIdleLimitMs = 30000;
 
 struct Atoms {
     explicit Atoms(xcb_connection_t* c)
-        : Atoms(XAtoms::atoms(c, {"CLIPBOARD", "TARGETS", "MULTIPLE", "TIMESTAMP", "INCR", "UTF8_STRING",
-                                  "TEXT", "text/plain", "text/plain;charset=utf-8", "COMPOUND_TEXT",
-                                  "CLIPBOARD_MANAGER", "SAVE_TARGETS", "_TOVAREL_SAVE_TARGETS"})) {}
+        : Atoms(XAtoms::atoms(c, {"CLIPBOARD", "TARGETS", "MULTIPLE", "TIMESTAMP", "INCR",
+                                  XTextForm::kUtf8String, XTextForm::kText, XTextForm::kPlain,
+                                  XTextForm::kPlainUtf8, XTextForm::kCompoundText, "CLIPBOARD_MANAGER",
+                                  "SAVE_TARGETS", "_TOVAREL_SAVE_TARGETS"})) {}
     explicit Atoms(const std::vector<xcb_atom_t>& a)
         : clipboard(a[0]), targets(a[1]), multiple(a[2]), timestamp(a[3]), incr(a[4]), utf8(a[5]), text(a[6]),
           plain(a[7]), plainUtf8(a[8]), compoundText(a[9]), manager(a[10]), saveTargets(a[11]), saved(a[12]) {}

@@ -19,8 +19,9 @@
 // requestors learn that they failed, before the program gives its selections up.
 #pragma once
 
+#include "clipboard/XTextForm.h"
+
 #include <QByteArray>
-#include <QFlags>
 
 #include <map>
 
@@ -32,22 +33,15 @@ class Host;
 
 namespace XSelectionOwner {
 
-// A form of text the offer answers in, whatever the name a requestor asks it by.
-// TEXT, whose encoding ICCCM leaves to the owner, is answered as COMPOUND_TEXT, which holds every
-// text, and as STRING only where no COMPOUND_TEXT can be had.
-enum class Form {
-    Utf8 = 0x1,         // UTF8_STRING, text/plain, text/plain;charset=utf-8
-    Latin1 = 0x2,       // STRING (TEXT, sent as STRING, when there is no COMPOUND_TEXT)
-    CompoundText = 0x4, // COMPOUND_TEXT, TEXT (sent as COMPOUND_TEXT)
-};
-Q_DECLARE_FLAGS(Forms, Form)
-
-// What an offer gives for one request.
+// What an offer gives for one request. It answers in the forms of text whatever the name a requestor
+// asks them by (Utf8 as UTF8_STRING, text/plain and text/plain;charset=utf-8). TEXT, whose encoding
+// ICCCM leaves to the owner, is answered as COMPOUND_TEXT, which holds every text, and as STRING
+// only where no COMPOUND_TEXT can be had.
 struct Texts {
     // Whether it offers text at all: its list of forms (TARGETS) names the text forms.
     bool offered = false;
     // The bytes of each form asked for and had.
-    std::map<Form, QByteArray> bytes;
+    std::map<XTextForm::Form, QByteArray> bytes;
 };
 
 // The program's own data on the clipboard or PRIMARY: a QMimeData that is also one of these is
@@ -57,7 +51,7 @@ public:
     virtual ~Offer() = default;
     // On the window's thread, while no long work runs: the texts asked for, those that cannot be
     // had left empty.
-    virtual Texts textsFor(Forms forms) = 0;
+    virtual Texts textsFor(XTextForm::Forms forms) = 0;
 };
 
 // From now on, where the program runs on X, answers the requests for a selection that holds an
@@ -87,5 +81,3 @@ void offerDrag(QMimeData* data);
 void finish(LongWork::Host& host);
 
 } // namespace XSelectionOwner
-
-Q_DECLARE_OPERATORS_FOR_FLAGS(XSelectionOwner::Forms)

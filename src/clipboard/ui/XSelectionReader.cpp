@@ -1,6 +1,7 @@
 // Another program's selection read on a connection of the program's own, as long work.
 #include "clipboard/ui/XSelectionReader.h"
 
+#include "clipboard/XTextForm.h"
 #include "shared/ui/QtXDisplay.h"
 #include "shared/ui/XAtoms.h"
 #include "text/LongWork.h"
@@ -72,9 +73,10 @@ public:
         const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
         xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, screen->root, -1, -1, 1, 1, 0,
                           XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
-        const std::vector<xcb_atom_t> found = XAtoms::atoms(
-            connection_, {selectionName, "TARGETS", "INCR", "UTF8_STRING", "text/plain;charset=utf-8",
-                          "COMPOUND_TEXT", "TEXT", "TOVAREL_PASTE", "text/plain", "XdndTypeList"});
+        const std::vector<xcb_atom_t> found =
+            XAtoms::atoms(connection_, {selectionName, "TARGETS", "INCR", XTextForm::kUtf8String,
+                                        XTextForm::kPlainUtf8, XTextForm::kCompoundText, XTextForm::kText,
+                                        "TOVAREL_PASTE", XTextForm::kPlain, "XdndTypeList"});
         selection = found[0];
         targets = found[1];
         incr_ = found[2];
@@ -334,14 +336,14 @@ std::vector<xcb_atom_t> inOrder(const Transfer& transfer, const std::function<bo
 // the one asked for (xclip gives the one it was started with): the bytes are read as what their
 // type says, and as what was asked for when their type is none of the text forms (TEXT's answer
 // should name its own).
-PastedText::Form formOf(const Transfer& transfer, const Got& got, xcb_atom_t target) {
+XTextForm::Form formOf(const Transfer& transfer, const Got& got, xcb_atom_t target) {
     for (const xcb_atom_t type : {got.type, target}) {
         if (type == transfer.utf8String || type == transfer.plainUtf8 || type == transfer.plain)
-            return PastedText::Form::Utf8;
-        if (type == XCB_ATOM_STRING || type == transfer.text) return PastedText::Form::Latin1;
-        if (type == transfer.compoundText) return PastedText::Form::CompoundText;
+            return XTextForm::Form::Utf8;
+        if (type == XCB_ATOM_STRING || type == transfer.text) return XTextForm::Form::Latin1;
+        if (type == transfer.compoundText) return XTextForm::Form::CompoundText;
     }
-    return PastedText::Form::Utf8;
+    return XTextForm::Form::Utf8;
 }
 
 // The text in the first of `forms` the owner gives: a refusal asks for the next.
@@ -491,9 +493,9 @@ Q_COREAPP_STARTUP_FUNCTION(watchDrops)
 // The drag's forms as Qt names them, for a drag whose own list was not seen: the four forms of
 // plain text are one name there.
 bool dragOffers(const QStringList& offered, const Transfer& transfer, xcb_atom_t form) {
-    if (form == transfer.plainUtf8) return offered.contains(QLatin1String("text/plain;charset=utf-8"));
-    if (form == transfer.compoundText) return offered.contains(QLatin1String("COMPOUND_TEXT"));
-    return offered.contains(QLatin1String("text/plain"));
+    if (form == transfer.plainUtf8) return offered.contains(QLatin1String(XTextForm::kPlainUtf8));
+    if (form == transfer.compoundText) return offered.contains(QLatin1String(XTextForm::kCompoundText));
+    return offered.contains(QLatin1String(XTextForm::kPlain));
 }
 
 } // namespace
@@ -558,7 +560,7 @@ TakingADrop::~TakingADrop() {
 }
 
 bool dropOffersText(const QStringList& offered) {
-    for (const char* form : {"text/plain", "text/plain;charset=utf-8", "COMPOUND_TEXT"})
+    for (const char* form : {XTextForm::kPlain, XTextForm::kPlainUtf8, XTextForm::kCompoundText})
         if (offered.contains(QLatin1String(form))) return true;
     return false;
 }

@@ -6,7 +6,7 @@
 // memory bound.
 #pragma once
 
-#include "clipboard/PastedText.h"
+#include "clipboard/XTextForm.h"
 
 #include <QByteArray>
 #include <QClipboard>
@@ -27,7 +27,7 @@ struct Read {
     Kind kind = Kind::NoText;
     QByteArray bytes;
     // What the bytes are, by the type the owner labelled them with.
-    PastedText::Form form = PastedText::Form::Utf8;
+    XTextForm::Form form = XTextForm::Form::Utf8;
 };
 
 // Whether the program runs on X, where this reader reads; elsewhere it reads nothing.

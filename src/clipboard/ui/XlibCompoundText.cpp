@@ -2,6 +2,7 @@
 #include "clipboard/ui/XlibCompoundText.h"
 
 #include "clipboard/PastedText.h"
+#include "clipboard/XTextForm.h"
 #include "fileio/Codecs.h"
 #include "shared/ui/QtXDisplay.h"
 
@@ -56,11 +57,11 @@ bool xlibKnowsTheLocale() {
 std::optional<QString> read(QByteArrayView stretch) {
     const std::lock_guard<std::mutex> turn(g_turn);
     Display* const x = xlibKnowsTheLocale() ? display() : nullptr;
-    if (!x) return PastedText::decode(stretch, PastedText::Form::CompoundText);
+    if (!x) return PastedText::decode(stretch, XTextForm::Form::CompoundText);
     QByteArray bytes(stretch.data(), stretch.size()); // (Xlib's property is not const)
     XTextProperty property;
     property.value = reinterpret_cast<unsigned char*>(bytes.data());
-    property.encoding = XInternAtom(x, "COMPOUND_TEXT", False);
+    property.encoding = XInternAtom(x, XTextForm::kCompoundText, False);
     property.format = 8;
     property.nitems = static_cast<unsigned long>(bytes.size());
     char** list = nullptr;

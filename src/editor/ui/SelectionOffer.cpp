@@ -2,6 +2,7 @@
 // asked within the memory available.
 #include "editor/ui/SelectionOffer.h"
 
+#include "clipboard/XTextForm.h"
 #include "clipboard/ui/XlibCompoundText.h"
 #include "editor/TextBuffer.h"
 #include "editor/TextModel.h"
@@ -24,12 +25,12 @@
 
 namespace {
 
-constexpr QLatin1String kPlainText("text/plain");
+constexpr QLatin1String kPlainText(XTextForm::kPlain);
 // What another program may ask for by name besides text/plain (which Qt also answers as
 // UTF8_STRING): the same UTF-8 bytes.
-constexpr QLatin1String kPlainUtf8("text/plain;charset=utf-8");
+constexpr QLatin1String kPlainUtf8(XTextForm::kPlainUtf8);
 // A drag's own name for the X form (a drag's forms are the atoms of their names).
-constexpr QLatin1String kCompoundText("COMPOUND_TEXT");
+constexpr QLatin1String kCompoundText(XTextForm::kCompoundText);
 
 bool isTextFormat(const QString& mimeType) {
     return mimeType == kPlainText || mimeType == kPlainUtf8;
@@ -453,14 +454,14 @@ QString SelectionOffer::textToPaste() const {
     return controller->model().text(range.start, range.length);
 }
 
-XSelectionOwner::Texts SelectionOffer::textsFor(XSelectionOwner::Forms forms) {
+XSelectionOwner::Texts SelectionOffer::textsFor(XTextForm::Forms forms) {
     XSelectionOwner::Texts texts;
     texts.offered = offersText();
     if (!texts.offered) return texts;
-    if (forms.testFlag(XSelectionOwner::Form::Utf8)) {
+    if (forms.testFlag(XTextForm::Form::Utf8)) {
         try {
             const MemoryBound::Scope bound;
-            texts.bytes[XSelectionOwner::Form::Utf8] = utf8Bytes();
+            texts.bytes[XTextForm::Form::Utf8] = utf8Bytes();
         } catch (const std::bad_alloc&) {
             // That form gets nothing; the program and its documents go on.
             if (whenTooLarge_) std::exchange(whenTooLarge_, {})();
@@ -469,11 +470,11 @@ XSelectionOwner::Texts SelectionOffer::textsFor(XSelectionOwner::Forms forms) {
             return texts;
         }
     }
-    if (forms.testFlag(XSelectionOwner::Form::CompoundText)) {
+    if (forms.testFlag(XTextForm::Form::CompoundText)) {
         try {
             const MemoryBound::Scope bound;
             if (std::optional<QByteArray> bytes = compoundTextBytes())
-                texts.bytes[XSelectionOwner::Form::CompoundText] = *std::move(bytes);
+                texts.bytes[XTextForm::Form::CompoundText] = *std::move(bytes);
         } catch (const std::bad_alloc&) {
             if (whenTooLarge_) std::exchange(whenTooLarge_, {})();
         } catch (const LongWork::Cancelled&) {
@@ -481,10 +482,10 @@ XSelectionOwner::Texts SelectionOffer::textsFor(XSelectionOwner::Forms forms) {
         }
     }
     // Latin-1 as Qt would write it ('?' for what it cannot hold), for a small text only.
-    if (forms.testFlag(XSelectionOwner::Form::Latin1) && unitsOffered() < kLargeOffer) {
+    if (forms.testFlag(XTextForm::Form::Latin1) && unitsOffered() < kLargeOffer) {
         try {
             const MemoryBound::Scope bound;
-            texts.bytes[XSelectionOwner::Form::Latin1] = textToPaste().toLatin1();
+            texts.bytes[XTextForm::Form::Latin1] = textToPaste().toLatin1();
         } catch (const std::bad_alloc&) {
         }
     }

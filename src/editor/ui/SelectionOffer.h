@@ -95,7 +95,7 @@ public:
     // For another program, on the window's thread while no long work runs: the UTF-8 bytes and the
     // COMPOUND_TEXT (each made once per offer, within the memory bound), and Latin-1 for a small
     // text (a large one gets nothing: it may hold much that Latin-1 cannot).
-    XSelectionOwner::Texts textsFor(XSelectionOwner::Forms forms) override;
+    XSelectionOwner::Texts textsFor(XTextForm::Forms forms) override;
 
     QStringList formats() const override;
     bool hasFormat(const QString& mimeType) const override;

@@ -204,30 +204,49 @@ struct BusyCursorWatchdog::Shared {
         xcb_disconnect(c);
     }
 
+    // What the watchdog's thread knows of the window thread's present absence from its loop.
+    struct Hold {
+        std::uint64_t seen;         // its answers when it was last back
+        std::int64_t awaySince = 0; // when it went; 0: not away, as far as the watchdog knows
+        bool shown = false;         // the windows show the busy cursor for it
+    };
+
+    // Whether the window's thread has come back since `hold` began: a new one begins then, nothing
+    // shown for it yet.
+    bool backFrom(Hold& hold) const {
+        const std::uint64_t answered = answers.load();
+        if (answered == hold.seen) return false;
+        hold = Hold{answered};
+        return true;
+    }
+
+    // Asks to be rung once the window's thread does `what`; false, and asks nothing, when it has
+    // come back meanwhile (the ring would not come).
+    bool await(Awaiting what, const Hold& hold) {
+        awaiting.store(what);
+        if (answers.load() == hold.seen) return true;
+        awaiting.store(kNothing);
+        return false;
+    }
+
     // Sleeps while the window's thread waits, on what it waits for; from the moment it comes out,
     // looks every tenth of a second until it is back or half a second has passed.
     void followTheWait(xcb_connection_t* c, xcb_cursor_t busy) {
         std::vector<pollfd> sleepOn{{bell, POLLIN, 0}}; // the bell, then the wait's files
         std::uint64_t filesSeen = ~std::uint64_t(0);
-        std::uint64_t seen = answers.load();
-        std::int64_t awaySince = 0; // 0: in its wait, as far as the watchdog knows
-        bool shown = false;
+        Hold hold{answers.load()};
         while (!stop.load()) {
-            if (const std::uint64_t answered = answers.load(); answered != seen) {
-                seen = answered;
-                shown = false;
-                awaySince = 0;
-            }
-            if (awaySince == 0 && !waiting.load()) awaySince = leftAt.load();
+            backFrom(hold);
+            if (hold.awaySince == 0 && !waiting.load()) hold.awaySince = leftAt.load();
             int timeoutMs = -1; // shown: it rings once it is back and has given the cursors back
             bool withTheWait = false;
-            if (!shown && awaySince == 0) {
+            if (!hold.shown && hold.awaySince == 0) {
                 if (const std::uint64_t version = filesVersion.load(); version != filesSeen) {
                     std::unique_lock lock(filesMutex, std::try_to_lock);
                     if (!lock.owns_lock()) {
                         // The window's thread is telling of its next wait (it does not wait now):
                         // stopped there, it is held too.
-                        awaySince = nowNs();
+                        hold.awaySince = nowNs();
                         continue;
                     }
                     sleepOn.resize(1);
@@ -236,27 +255,23 @@ struct BusyCursorWatchdog::Shared {
                 }
                 const std::int64_t ends = waitEnds.load();
                 sleepingWithTheWait.store(true);
-                if (!waiting.load() || answers.load() != seen || filesVersion.load() != filesSeen) {
+                if (!waiting.load() || answers.load() != hold.seen || filesVersion.load() != filesSeen) {
                     sleepingWithTheWait.store(false);
                     continue;
                 }
                 timeoutMs = msUntil(ends);
                 withTheWait = true;
             } else {
-                if (!shown) {
-                    const std::int64_t due = awaySince + kAwayNs;
+                if (!hold.shown) {
+                    const std::int64_t due = hold.awaySince + kAwayNs;
                     if (nowNs() >= due) {
-                        shown = show(c, busy, seen);
-                        if (!shown) break;
+                        hold.shown = show(c, busy, hold.seen);
+                        if (!hold.shown) break;
                         continue;
                     }
                     timeoutMs = std::min(kLookEveryMs, msUntil(due));
                 }
-                awaiting.store(shown ? kBack : kIntoAWait);
-                if (answers.load() != seen) {
-                    awaiting.store(kNothing);
-                    continue;
-                }
+                if (!await(hold.shown ? kBack : kIntoAWait, hold)) continue;
             }
             for (pollfd& file : sleepOn)
                 file.revents = 0;
@@ -266,11 +281,11 @@ struct BusyCursorWatchdog::Shared {
             ++looks;
             if (ready < 0) continue; // told nothing
             hush();
-            if (!sleepOn[0].revents && withTheWait && answers.load() == seen && waiting.load()) {
+            if (!sleepOn[0].revents && withTheWait && answers.load() == hold.seen && waiting.load()) {
                 // Its time is over or something came for it: the window's thread is out of its
                 // wait, whether or not it could say so. Woken by a file, it is asked besides: a
                 // file that its wait no longer watches would leave it in its wait.
-                awaySince = nowNs();
+                hold.awaySince = nowNs();
                 if (ready > 0) dispatcher->wakeUp();
             }
         }
@@ -280,32 +295,20 @@ struct BusyCursorWatchdog::Shared {
     // time it does not answer.
     void ask(xcb_connection_t* c, xcb_cursor_t busy) {
         pollfd sleepOn{bell, POLLIN, 0};
-        std::uint64_t seen = answers.load();
-        std::int64_t awaySince = leftAt.load();
-        bool shown = false;
+        Hold hold{answers.load(), leftAt.load()};
         while (!stop.load()) {
-            if (const std::uint64_t answered = answers.load(); answered != seen) {
-                seen = answered;
-                shown = false;
-                awaySince = 0;
-            } else if (!shown) {
-                if (awaySince == 0) awaySince = nowNs();
-                if (nowNs() - awaySince >= kAwayNs) {
-                    shown = show(c, busy, seen);
-                    if (!shown) break;
+            if (!backFrom(hold) && !hold.shown) {
+                if (hold.awaySince == 0) hold.awaySince = nowNs();
+                if (nowNs() - hold.awaySince >= kAwayNs) {
+                    hold.shown = show(c, busy, hold.seen);
+                    if (!hold.shown) break;
                     continue;
                 }
                 dispatcher->wakeUp();
             }
-            if (shown) {
-                awaiting.store(kBack);
-                if (answers.load() != seen) {
-                    awaiting.store(kNothing);
-                    continue;
-                }
-            }
+            if (hold.shown && !await(kBack, hold)) continue;
             sleepOn.revents = 0;
-            ::poll(&sleepOn, 1, shown ? -1 : kLookEveryMs);
+            ::poll(&sleepOn, 1, hold.shown ? -1 : kLookEveryMs);
             awaiting.store(kNothing);
             ++looks;
             hush();
