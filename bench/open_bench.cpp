@@ -6,7 +6,9 @@
 // filtered out, LF line breaks). The goal is judged on the wall clock and in processor time.
 // Then, in a copy of itself started with "window", a file of one line of 200 MiB of random digits
 // opened in the program's window against the same text in lines of 80 characters: from the request
-// until the window has painted the text and answers the next event, at most twice the time.
+// until the window has painted the text and answers the next event, at most twice the time; then
+// the work the window leaves to the background until it is idle (every row measured), on the wall
+// clock and in processor time, at most twice that of the lines of 80.
 //
 //   open_bench [MiB]            (about 100 MiB unless given)
 //   open_bench window [MiB] [runs]   (the long line alone: 200 MiB, 3 runs unless given)
@@ -45,6 +47,9 @@ namespace {
 qsizetype targetBytes = 100 * 1024 * 1024;
 constexpr int kRuns = 3;
 constexpr double kGoal = 0.5;
+// The background's work after a long line is shown, at most this many times that of the same text in
+// lines of 80.
+constexpr double kBackgroundGoal = 2.0;
 
 // The benchmark text with CR LF line breaks, cut to about targetBytes of UTF-8.
 QString crlfText() {
@@ -185,8 +190,11 @@ protected:
 };
 
 // From the request to open the file until its window has painted the text and handled an event
-// posted after that paint; the window is closed afterwards.
-bench::Timing openUntilAnswering(const QString& path) {
+// posted after that paint; then, into `background`, what the window still did after that until it
+// was idle (the rows of every line measured, no event waiting): no busy cursor shows for it, but it
+// takes a processor from the user all the same. The window is closed afterwards.
+bench::Timing openUntilAnswering(const QString& path, bench::Timing& background) {
+    background = bench::Timing(-1.0);
     PaintWatch watch;
     QCoreApplication::instance()->installEventFilter(&watch);
     Window1* window = nullptr;
@@ -204,6 +212,14 @@ bench::Timing openUntilAnswering(const QString& path) {
     });
     QCoreApplication::instance()->removeEventFilter(&watch);
     if (!window || window->documentFile() != path) return bench::Timing(-1.0);
+    background = bench::timed([&] {
+        QElapsedTimer patience;
+        patience.start();
+        while (window->myTextView->isMeasuringRows() && patience.elapsed() < 600000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        bench::settle();
+    });
+    if (window->myTextView->isMeasuringRows()) background = bench::Timing(-1.0);
     window->closeWithoutAsking();
     bench::settle();
     return timing;
@@ -217,6 +233,7 @@ int windowMain(int argc, char** argv) {
     Installed<Other::AlertSink>::install(&alerts);
     if (!bench::startProgram()) return 1;
     Checkup::ALL.clear(); // its notice after opening is not what is measured
+    bench::printLoad("at start");
     const qsizetype mib = argc > 2 && std::atoi(argv[2]) > 0 ? std::atoi(argv[2]) : 200;
     const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : kRuns;
     QTemporaryDir folder;
@@ -228,11 +245,26 @@ int windowMain(int argc, char** argv) {
     }
     // A window holding a little text stays open, so the files open in windows of their own.
     if (Window1* spare = App::w.data()) spare->myTextView->setString(QStringLiteral("spare"));
+    bench::Paired background;
     const bench::Paired paired = bench::alternate(
-        runs, [&] { return openUntilAnswering(longPath); }, [&] { return openUntilAnswering(linesPath); });
+        runs,
+        [&] {
+            background.ours.emplace_back();
+            return openUntilAnswering(longPath, background.ours.back());
+        },
+        [&] {
+            background.peer.emplace_back();
+            return openUntilAnswering(linesPath, background.peer.back());
+        });
     const QByteArray what = "open one line of " + QByteArray::number(mib) +
                             " MiB of digits until painted and answering, vs the same text in lines of 80";
     bench::printPaired(what.constData(), paired, 2.0);
+    // What the window left to the background: the rows of the long line are measured piece by piece
+    // on the window's thread, those of the short lines on all cores.
+    const QByteArray after = "then until idle (the background's work: every row measured), one line of " +
+                             QByteArray::number(mib) + " MiB vs lines of 80";
+    bench::printPaired(after.constData(), background, kBackgroundGoal);
+    bench::printLoad("after");
     Installed<Other::AlertSink>::install(&App::defaults().alerts);
     const int status = bench::verdictExit(alerts.count == 0);
     // The windows and panels of the launch go with the process.

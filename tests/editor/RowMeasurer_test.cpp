@@ -782,3 +782,55 @@ TEST(RowMeasurer, AWordAfterATabCountsAsQTextLayoutCounts) {
         }
     }
 }
+
+// A word wider than a row is broken anywhere: its rows are counted without reading it to its end for
+// each of them, and a long run of one advance (digits, one letter repeated in a fixed-pitch font)
+// as rows of one length. Runs of digits and of one letter longer and shorter than the length where
+// that count begins, a run after a word and after blanks, before a blank and a word, words of every
+// length up to wider than a row, letters and digits mixed, kana, and a slanted face whose glyphs
+// reach past their advance; every width from a few pixels to past a few rows, in steps of 3/8 and
+// at every row's width, must give QTextLayout's rows.
+TEST(RowMeasurer, AWordWiderThanARowCountsAsQTextLayoutCounts) {
+    QString digits;
+    for (int i = 0; i < 700; ++i)
+        digits += QChar(u'0' + (i * 7 + i / 10) % 10);
+    // Words of every length from one letter to wider than most rows: some start a row and all but
+    // fill it, others are wider than it.
+    QString growing;
+    for (int n = 1; n <= 45; ++n)
+        growing += QString(n, QChar(u'a' + n % 26)) + QLatin1Char(' ');
+    const QStringList lines = {
+        digits,
+        digits.left(200),
+        growing,
+        QString(600, QLatin1Char('x')),
+        QStringLiteral("word ") + digits,
+        QStringLiteral("   ") + digits.left(300),
+        digits.left(400) + QStringLiteral(" and a word after it"),
+        QStringLiteral("a1b2c3d4e5f6g7h8i9j0").repeated(20),
+        QString(300, QChar(u'\u3042')),
+        QStringLiteral("9").repeated(257) + QStringLiteral("x"),
+    };
+    QFont slanted = viewFont(QStringLiteral("DejaVu Sans Mono"), 12, false);
+    slanted.setItalic(true);
+    for (const QFont& font : {viewFont(QStringLiteral("DejaVu Sans Mono"), 12, false),
+                              viewFont(QStringLiteral("HiraKakuProN-W3"), 12, false),
+                              viewFont(QStringLiteral("DejaVu Sans"), 13, false), slanted}) {
+        SCOPED_TRACE(font.family().toStdString() + (font.italic() ? " italic" : ""));
+        const QFontMetricsF metrics(font);
+        QList<double> widths;
+        for (double width = 3; width < 160; width += 0.375)
+            widths.append(width);
+        for (int units = 1; units < 40; ++units) {
+            const double width = metrics.horizontalAdvance(digits.left(units));
+            widths.append({width - 1.0 / 64, width, width + 1.0 / 64});
+        }
+        for (const QString& line : lines) {
+            SCOPED_TRACE(line.left(40).toStdString());
+            const Outcome outcome = compare(font, 24, {line}, widths);
+            // (The DejaVu faces have no kana: a fallback font draws them, and QTextLayout counts.)
+            if (line.at(0).unicode() >= 128 && font.family().startsWith(u"DejaVu")) continue;
+            EXPECT_LT(outcome.declined, outcome.lines);
+        }
+    }
+}

@@ -21,6 +21,9 @@ std::int32_t toFixed(double value) {
 
 // The largest width QTextLine accepts.
 constexpr std::int32_t kMaxFixed = INT_MAX / 256;
+// Texts longer than this are first looked at for one uniform run: a usual text ends that look at its
+// first blank or change of advance, and a short one is as fast through the usual ways.
+constexpr qsizetype kUniformFrom = 256;
 
 bool scriptIsPlain(QChar::Script script) {
     switch (script) {
@@ -372,6 +375,19 @@ int RowMeasurer::rows(QStringView text, double wrapWidth, std::vector<qsizetype>
     if (text.isEmpty()) return 1;
     if (!enabled_) return -1;
     const std::int32_t width = std::min(toFixed(std::min(wrapWidth, 1e8)), kMaxFixed);
+    // A long run of digits or of one letter is broken anywhere into rows of one length: counted as
+    // such, not replayed unit by unit (each of its rows a word too wide for a row). Its key holds
+    // the units' advance, and was taken at this width short of the widest.
+    if (text.size() > kUniformFrom && width < kMaxFixed) {
+        if (const std::uint64_t key = uniformKey(text, wrapWidth); key != 0) {
+            const qsizetype perRow = width / std::int32_t(key & 0xFFFFFFFFu);
+            const qsizetype rows = (text.size() + perRow - 1) / perRow;
+            if (starts)
+                for (qsizetype start = perRow; start < text.size(); start += perRow)
+                    starts->push_back(start);
+            return int(std::min<qsizetype>(rows, INT_MAX));
+        }
+    }
     if (const int counted = quickRows(text, width, starts); counted > 0) return counted;
     if (starts) starts->assign(1, 0);
     if (const int refused = unitsOrRefusal(text)) return refused;

@@ -409,6 +409,10 @@ int RowMeasurer::quickPass(QStringView text, std::int32_t width, std::vector<qsi
             if (!pass.wordUnit(i, lineBreak, itemStart)) return 0;
         }
         pass.add(*unit.glyph, g->pair, glyphStart);
+        // A first word already wider than a row leaves the paragraph to the whole way wherever it
+        // ends (its row is broken anywhere): reading on to its end, perhaps the whole paragraph,
+        // would tell nothing more.
+        if (pass.limit == QuickPass::kNoLimit && pass.x > width) return 0;
         i = unit.end;
         g = unit.next;
         if (g && pass.limit != QuickPass::kNoLimit) i = pass.unitRun<kQtBreaks>(i, g, sure, breaks);

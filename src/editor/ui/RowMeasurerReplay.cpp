@@ -11,7 +11,7 @@ std::int32_t RowMeasurer::tabWidth(std::int32_t x) const {
 // One row laid out as QTextLine lays it out: what the row holds so far (line), the word being added
 // (tmp) and the blanks after it (space), widths in 26.6.
 struct RowMeasurer::RowReplay {
-    enum class Step { On, Full, Unsure, NotLearned };
+    enum class Step { On, Full, Unsure, NotLearned, TooWide };
 
     const RowMeasurer& measurer;
     const std::vector<Unit>& units;
@@ -94,6 +94,10 @@ struct RowMeasurer::RowReplay {
                 break;
             }
             if (anywhere) break;
+            // The first word of a row already wider than the row makes the row too wide whatever
+            // follows (a bearing only ever adds): the row is laid out again breaking anywhere, and
+            // reading such a word to its end for every row of it took the square of its length.
+            if (lineLen == 0 && tmpW + spaceW > width) return Step::TooWide;
         } while (pos < size() && !at(pos).itemStart);
         if (!breakable && !anywhere) return Step::On;
         // QTextLayout looks the bearing up only when the font's minimum right bearing could push the
@@ -167,6 +171,10 @@ RowMeasurer::Row RowMeasurer::layRow(qsizetype from, bool anywhere, std::int32_t
         return row;
     case Step::NotLearned:
         row.notLearned = true;
+        return row;
+    case Step::TooWide:
+        row.tooWide = true;
+        row.end = pos;
         return row;
     case Step::On:
         line.checkFullOtherwiseExtend();

@@ -3,6 +3,7 @@
 #include "editor/ui/RowMeasurer.h"
 
 #include <algorithm>
+#include <array>
 
 std::uint64_t RowMeasurer::uniformKey(QStringView text, double wrapWidth) {
     if (text.isEmpty() || !enabled_ || reader_) return 0;
@@ -10,10 +11,16 @@ std::uint64_t RowMeasurer::uniformKey(QStringView text, double wrapWidth) {
     Glyph first;
     std::int32_t bound = 0;
     int seen = -1; // no unit yet: a text may start with U+0000
+    // ASCII characters already found alike: a run of digits looks each up once, not at every unit.
+    std::array<bool, 128> alike{};
     for (const QChar c : text) {
         const char16_t u = c.unicode();
         if (u == seen) continue; // alike the one before
         seen = u;
+        if (u < 128) {
+            if (alike[u]) continue;
+            alike[u] = true;
+        }
         // (A surrogate or a mark is never a plain character.)
         const Glyph& glyph = glyphOf(u);
         if (glyph.kind != Plain || glyph.glyphs != 1) return 0;
