@@ -150,14 +150,24 @@ template <bool kStops>
 __attribute__((target("avx2"))) uchar* writeUtf8Blocks(const char16_t*& from, const char16_t* end, uchar* o,
                                                        char16_t stopA = 0, char16_t stopB = 0) {
     const char16_t* s = from;
-    const __m256i notAscii = _mm256_set1_epi16(short(0xFF80));
-    const __m256i above2 = _mm256_set1_epi16(short(0xF800));
-    const __m256i surrogate = _mm256_set1_epi16(short(0xD800));
-    const __m256i stopsA = _mm256_set1_epi16(short(stopA));
-    const __m256i stopsB = _mm256_set1_epi16(short(stopB));
+    __m256i notAscii = _mm256_set1_epi16(short(0xFF80));
+    __m256i above2 = _mm256_set1_epi16(short(0xF800));
+    __m256i surrogate = _mm256_set1_epi16(short(0xD800));
+    __m256i stopsA = _mm256_set1_epi16(short(stopA));
+    __m256i stopsB = _mm256_set1_epi16(short(stopB));
     // Each unit's low byte in both of its bytes.
-    const __m256i lowTwice = _mm256_setr_epi8(0, 0, 2, 2, 4, 4, 6, 6, 8, 8, 10, 10, 12, 12, 14, 14, //
-                                              0, 0, 2, 2, 4, 4, 6, 6, 8, 8, 10, 10, 12, 12, 14, 14);
+    __m256i lowTwice = _mm256_setr_epi8(0, 0, 2, 2, 4, 4, 6, 6, 8, 8, 10, 10, 12, 12, 14, 14, //
+                                        0, 0, 2, 2, 4, 4, 6, 6, 8, 8, 10, 10, 12, 12, 14, 14);
+    __m256i lowBits = _mm256_set1_epi16(0x3F7F);
+    __m256i lastMark = _mm256_set1_epi16(short(0x8000));
+    __m256i middleBits = _mm256_set1_epi16(0x0FFC);
+    __m256i moveUp = _mm256_set1_epi16(0x0140);
+    __m256i firstMarks = _mm256_set1_epi16(short(0xC0E0));
+    __m256i threeMark = _mm256_set1_epi16(0x4000);
+    // Made once and kept: left to itself, GCC builds each of these anew in every block, from a
+    // general register, which costs about a third of the block's instructions.
+    asm("" : "+x"(notAscii), "+x"(above2), "+x"(surrogate), "+x"(stopsA), "+x"(stopsB), "+x"(lowTwice));
+    asm("" : "+x"(lowBits), "+x"(lastMark), "+x"(middleBits), "+x"(moveUp), "+x"(firstMarks), "+x"(threeMark));
     while (end - s >= 18) {
         readAhead(s);
         const __m256i units = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
@@ -191,17 +201,15 @@ __attribute__((target("avx2"))) uchar* writeUtf8Blocks(const char16_t*& from, co
         const __m256i oneOrTwoMask = _mm256_cmpeq_epi16(narrow, zero);
         // Low 16 bits: the ASCII byte (0ccccccc, the unit's low 7 bits), then 10cccccc, the last
         // byte of two or three.
-        const __m256i low = _mm256_or_si256(
-            _mm256_and_si256(_mm256_shuffle_epi8(units, lowTwice), _mm256_set1_epi16(0x3F7F)),
-            _mm256_set1_epi16(short(0x8000)));
+        const __m256i low =
+            _mm256_or_si256(_mm256_and_si256(_mm256_shuffle_epi8(units, lowTwice), lowBits), lastMark);
         // High 16 bits: 1110aaaa, then 110bbbbb for two bytes or 10bbbbbb for three (the bits
         // 6 to 11 moved up by the multiply, the top four bits down).
         const __m256i high = _mm256_xor_si256(
-            _mm256_or_si256(_mm256_maddubs_epi16(_mm256_and_si256(_mm256_srli_epi16(units, 4),
-                                                                  _mm256_set1_epi16(0x0FFC)),
-                                                 _mm256_set1_epi16(0x0140)),
-                            _mm256_set1_epi16(short(0xC0E0))),
-            _mm256_andnot_si256(oneOrTwoMask, _mm256_set1_epi16(0x4000)));
+            _mm256_or_si256(
+                _mm256_maddubs_epi16(_mm256_and_si256(_mm256_srli_epi16(units, 4), middleBits), moveUp),
+                firstMarks),
+            _mm256_andnot_si256(oneOrTwoMask, threeMark));
         // Units 0-3 and 8-11, then 4-7 and 12-15, each in 32 bits.
         const __m256i first = _mm256_unpacklo_epi16(low, high);
         const __m256i second = _mm256_unpackhi_epi16(low, high);
