@@ -167,7 +167,8 @@ __attribute__((target("avx2"))) uchar* writeUtf8Blocks(const char16_t*& from, co
     // Made once and kept: left to itself, GCC builds each of these anew in every block, from a
     // general register, which costs about a third of the block's instructions.
     asm("" : "+x"(notAscii), "+x"(above2), "+x"(surrogate), "+x"(stopsA), "+x"(stopsB), "+x"(lowTwice));
-    asm("" : "+x"(lowBits), "+x"(lastMark), "+x"(middleBits), "+x"(moveUp), "+x"(firstMarks), "+x"(threeMark));
+    asm(""
+        : "+x"(lowBits), "+x"(lastMark), "+x"(middleBits), "+x"(moveUp), "+x"(firstMarks), "+x"(threeMark));
     while (end - s >= 18) {
         readAhead(s);
         const __m256i units = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
@@ -181,8 +182,9 @@ __attribute__((target("avx2"))) uchar* writeUtf8Blocks(const char16_t*& from, co
             }
         }
         if (_mm256_testz_si256(units, notAscii)) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(o),
-                             _mm_packus_epi16(_mm256_castsi256_si128(units), _mm256_extracti128_si256(units, 1)));
+            _mm_storeu_si128(
+                reinterpret_cast<__m128i*>(o),
+                _mm_packus_epi16(_mm256_castsi256_si128(units), _mm256_extracti128_si256(units, 1)));
             o += count;
             s += count;
             if (count < 16) break;

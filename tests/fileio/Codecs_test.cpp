@@ -435,9 +435,9 @@ TEST(Utf8, WritesAsQtDoesAndStaysInItsRoom) {
 // no matter yet. Nothing is written past the room of three bytes a unit.
 TEST(Utf8, WritesUpToEachStopAndRefusesLoneSurrogates) {
     const QString characters[] = {
-        QStringLiteral("a"),      QStringLiteral("\u00E9"),        QStringLiteral("あ"),
-        QStringLiteral("\uFFFF"), QStringLiteral("\U0001F600"),    QStringLiteral("\r"),
-        QStringLiteral("\n"),     QString(QChar(0xD800)),          QString(QChar(0xDC00)),
+        QStringLiteral("a"),      QStringLiteral("\u00E9"),     QStringLiteral("あ"),
+        QStringLiteral("\uFFFF"), QStringLiteral("\U0001F600"), QStringLiteral("\r"),
+        QStringLiteral("\n"),     QString(QChar(0xD800)),       QString(QChar(0xDC00)),
         QStringLiteral(" "),
     };
     constexpr int kCount = int(std::size(characters));
@@ -455,8 +455,7 @@ TEST(Utf8, WritesUpToEachStopAndRefusesLoneSurrogates) {
                 // come up; the stops and the lone surrogates now and then.
                 const int pick = int(state >> 16) % 100;
                 const int common = mix % 2 == 0 ? 1 : 5; // ASCII alone, or every width
-                text += characters[pick < 92 ? pick % common * (mix % 3 == 0 ? 2 : 1) % 5
-                                             : 5 + pick % (kCount - 5)];
+                text += characters[pick < 92 ? pick % common : 5 + pick % (kCount - 5)];
             }
             for (const Stops stops : stopSets) {
                 const char16_t* from = reinterpret_cast<const char16_t*>(text.utf16());
@@ -479,7 +478,8 @@ TEST(Utf8, WritesUpToEachStopAndRefusesLoneSurrogates) {
                     }
                     ASSERT_NE(written, nullptr) << text.toUtf8().toHex(' ').constData();
                     ASSERT_EQ(at, stop) << "at " << (line - reinterpret_cast<const char16_t*>(text.utf16()));
-                    ASSERT_EQ(QByteArray(reinterpret_cast<const char*>(before), written - before), units.toUtf8())
+                    ASSERT_EQ(QByteArray(reinterpret_cast<const char*>(before), written - before),
+                              units.toUtf8())
                         << units.toUtf8().toHex(' ').constData();
                     o = written;
                     if (stop == end) break;
