@@ -14,7 +14,10 @@
 // page cache holds right after each save is judged (goal: at least 95 % after every save).
 // Last, the file just saved is read again as an opening reads it, beside the same reading of a file
 // known to be in the page cache, each right after a Ctrl+S (goal: at most 1.15x): a save that left
-// the cache makes the next reader wait for the disk.
+// the cache makes the next reader wait for the disk. What that read found in the cache is judged
+// too, as the wall clock of a busy machine may hide a read from the disk or show one that is not
+// there: the bytes the read had fetched from storage (read_bytes of /proc/self/io) beside the
+// file's size (goal: at least 95 % read from the cache after every save).
 //
 //   save_bench [MiB] [runs]   (100 and 5 unless given)
 #include "BenchCorpus.h"
@@ -30,12 +33,14 @@
 #include "shared/EncodingTables.h"
 #include "shared/forPlefs.h"
 
+#include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
 
 #include <algorithm>
 #include <cstdlib>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -124,6 +129,21 @@ UseTotal total(const std::vector<Use>& uses) {
         t.eachSystem += ' ' + QByteArray::number(u.system, 'f', 3);
     }
     return t;
+}
+
+// The bytes this process has had fetched from storage so far (read_bytes of /proc/self/io: what its
+// reads, their read-ahead included, did not find in the page cache), or -1 where the kernel does not
+// count them.
+qint64 bytesFromStorage() {
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("read_bytes:")) {
+            bool ok = false;
+            const qint64 bytes = line.mid(11).trimmed().toLongLong(&ok);
+            return ok ? bytes : -1;
+        }
+    return -1;
 }
 
 QByteArray readAll(const QString& path) {
@@ -304,6 +324,26 @@ int main(int argc, char** argv) {
         };
         const QString cachedCopy = dir.filePath(QStringLiteral("cached.copy"));
         qsizetype afterSave = 0, cached = 0;
+        // The share of the saved file the re-open read from the page cache, the least of all runs:
+        // the bytes the read had fetched from storage beside the file's size, or where the kernel
+        // does not count them, the file's pages in the cache right before the read.
+        double leastFromCache = 1;
+        bool countedReads = true;
+        const auto fromCache = [&](const QString& file, const auto& readIt) {
+            const double inCache = cachedShare(file);
+            const qint64 before = bytesFromStorage();
+            const bench::Timing t = bench::timed(readIt);
+            const qint64 after = bytesFromStorage();
+            const qint64 size = QFileInfo(file).size();
+            double share = inCache;
+            if (before >= 0 && after >= 0 && size > 0)
+                share = std::clamp(1.0 - double(after - before) / double(size), 0.0, 1.0);
+            else
+                countedReads = false;
+            std::printf("  (in the cache before the read: %.1f %%; read from the cache: %.1f %%)\n",
+                        100 * inCache, 100 * share);
+            return std::pair{t, share};
+        };
         // Both reads come right after a Ctrl+S of the document: the save gives its buffers back to
         // the system, so the next read of either file makes its memory afresh, and only where the
         // file's bytes come from differs.
@@ -328,7 +368,8 @@ int main(int argc, char** argv) {
             start.runs,
             [&] {
                 save();
-                const bench::Timing t = bench::timed([&] { afterSave = read(docFile); });
+                const auto [t, share] = fromCache(docFile, [&] { afterSave = read(docFile); });
+                leastFromCache = std::min(leastFromCache, share);
                 const bench::Timing again = bench::timed([&] { read(docFile); });
                 std::printf("  (the same file read once more: %.3f s)\n", again.wall);
                 return t;
@@ -344,6 +385,11 @@ int main(int argc, char** argv) {
         bench::printPaired(
             "The file read again right after Ctrl+S vs the same read of a file in the page cache", p, 1.15,
             bench::Clocks::Wall);
+        std::printf(
+            "  the saved file read from the page cache by each read right after a save (%s): at least "
+            "%.1f %%; goal: at least 95 %%: %s\n",
+            countedReads ? "the bytes the read fetched from storage" : "its pages in the cache before",
+            100 * leastFromCache, bench::goalWord(leastFromCache >= 0.95));
     }
     if (start.alerts.count) std::printf("%d alerts were shown\n", start.alerts.count);
     window->closeWithoutAsking();
