@@ -19,26 +19,36 @@
 // there: the bytes the read had fetched from storage (read_bytes of /proc/self/io) beside the
 // file's size (goal: at least 95 % read from the cache after every save).
 //
-//   save_bench [MiB] [runs]   (100 and 5 unless given)
+// With --after-replace-all first, the find panel's Replace All (a regular expression that joins
+// about a million Japanese characters to the Latin letter after their spaces) runs on the opened
+// document before all of that, in this launch: the saves then read a text its writing left in
+// pieces of its own, as a user's save right after it does.
+//
+//   save_bench [--after-replace-all] [MiB] [runs]   (100 and 5 unless given)
 #include "BenchCorpus.h"
 #include "BenchRuns.h"
 #include "Cp932Corpus.h"
 #include "WindowBench.h"
 
 #include "app/ui/AppLinks.h"
+#include "controls/ui/TextAreaFind.h"
 #include "document/SaveDocument.h"
 #include "editor/TextModel.h"
 #include "fileio/TextFileRead.h"
+#include "find/ui/FindPanel.h"
 #include "shared/Alerts.h"
 #include "shared/EncodingTables.h"
 #include "shared/forPlefs.h"
 
+#include <QCheckBox>
 #include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
+#include <QPushButton>
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <utility>
 #include <vector>
@@ -162,7 +172,40 @@ struct SaveCase {
 
 } // namespace
 
+// Replace All from the find panel on the window's whole text, as find_bench presses it; false when
+// it changed nothing.
+bool replaceAll(Window1* window) {
+    QuimbrelTextView* view = window->myTextView;
+    App::links().showFindPanel();
+    FindPanel* panel = FindPanel::existing();
+    if (!panel) return false;
+    QCoreApplication::processEvents();
+    panel->findTextArea->setString(QStringLiteral("([\\x{3040}-\\x{30FF}\\x{4E00}-\\x{9FFF}]) +([A-Za-z])"));
+    panel->replaceTextArea->setString(QStringLiteral("\\1\\2"));
+    panel->CheckRegEx->setChecked(true);
+    panel->CheckIgnoreCase->setChecked(false);
+    panel->CheckInSelection->setChecked(false);
+    view->setSelectedRange(0, 0);
+    const qsizetype before = view->model()->length();
+    panel->ButtonReplaceAll->click();
+    bench::settle();
+    // What it left to the background (the rows of the lines it changed) ends before the saves.
+    while (view->isMeasuringRows())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    window->activateWindow();
+    bench::settle();
+    const qsizetype fewer = before - view->model()->length();
+    std::printf("Replace All first: %lld UTF-16 units fewer\n", (long long)fewer);
+    return fewer > 0;
+}
+
 int main(int argc, char** argv) {
+    const bool afterReplaceAll = argc > 1 && std::strcmp(argv[1], "--after-replace-all") == 0;
+    if (afterReplaceAll) {
+        for (int i = 1; i + 1 < argc; ++i)
+            argv[i] = argv[i + 1];
+        --argc;
+    }
     // Alerts on the standard error and long work unshown, until the benchmark puts its own in place.
     App::installDefaults();
     bench::WindowBenchStart start(argc, argv, 5);
@@ -193,6 +236,10 @@ int main(int argc, char** argv) {
         QTest::keyClick(view, Qt::Key_Backspace);
         bench::settle();
     };
+    if (afterReplaceAll && !bench::succeeded(replaceAll(window))) {
+        std::printf("Replace All changed nothing\n");
+        return bench::verdictExit(false);
+    }
     edit();
     // The window's text as UTF-8 with LF line breaks, the peer's input.
     const QString peerInput = dir.filePath(QStringLiteral("peer-lf.utf8"));
