@@ -14,28 +14,43 @@
 // page cache holds right after each save is judged (goal: at least 95 % after every save).
 // Last, the file just saved is read again as an opening reads it, beside the same reading of a file
 // known to be in the page cache, each right after a Ctrl+S (goal: at most 1.15x): a save that left
-// the cache makes the next reader wait for the disk.
+// the cache makes the next reader wait for the disk. What that read found in the cache is judged
+// too, as the wall clock of a busy machine may hide a read from the disk or show one that is not
+// there: the bytes the read had fetched from storage (read_bytes of /proc/self/io) beside the
+// file's size (goal: at least 95 % read from the cache after every save).
 //
-//   save_bench [MiB] [runs]   (100 and 5 unless given)
+// With --after-replace-all first, the find panel's Replace All (a regular expression that joins
+// about a million Japanese characters to the Latin letter after their spaces) runs on the opened
+// document before all of that, in this launch: the saves then read a text its writing left in
+// pieces of its own, as a user's save right after it does.
+//
+//   save_bench [--after-replace-all] [MiB] [runs]   (100 and 5 unless given)
 #include "BenchCorpus.h"
 #include "BenchRuns.h"
 #include "Cp932Corpus.h"
 #include "WindowBench.h"
 
 #include "app/ui/AppLinks.h"
+#include "controls/ui/TextAreaFind.h"
 #include "document/SaveDocument.h"
 #include "editor/TextModel.h"
 #include "fileio/TextFileRead.h"
+#include "find/ui/FindPanel.h"
 #include "shared/Alerts.h"
 #include "shared/EncodingTables.h"
 #include "shared/forPlefs.h"
 
+#include <QCheckBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
+#include <QPushButton>
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -126,6 +141,21 @@ UseTotal total(const std::vector<Use>& uses) {
     return t;
 }
 
+// The bytes this process has had fetched from storage so far (read_bytes of /proc/self/io: what its
+// reads, their read-ahead included, did not find in the page cache), or -1 where the kernel does not
+// count them.
+qint64 bytesFromStorage() {
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("read_bytes:")) {
+            bool ok = false;
+            const qint64 bytes = line.mid(11).trimmed().toLongLong(&ok);
+            return ok ? bytes : -1;
+        }
+    return -1;
+}
+
 QByteArray readAll(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -142,7 +172,40 @@ struct SaveCase {
 
 } // namespace
 
+// Replace All from the find panel on the window's whole text, as find_bench presses it; false when
+// it changed nothing.
+bool replaceAll(Window1* window) {
+    QuimbrelTextView* view = window->myTextView;
+    App::links().showFindPanel();
+    FindPanel* panel = FindPanel::existing();
+    if (!panel) return false;
+    QCoreApplication::processEvents();
+    panel->findTextArea->setString(QStringLiteral("([\\x{3040}-\\x{30FF}\\x{4E00}-\\x{9FFF}]) +([A-Za-z])"));
+    panel->replaceTextArea->setString(QStringLiteral("\\1\\2"));
+    panel->CheckRegEx->setChecked(true);
+    panel->CheckIgnoreCase->setChecked(false);
+    panel->CheckInSelection->setChecked(false);
+    view->setSelectedRange(0, 0);
+    const qsizetype before = view->model()->length();
+    panel->ButtonReplaceAll->click();
+    bench::settle();
+    // What it left to the background (the rows of the lines it changed) ends before the saves.
+    while (view->isMeasuringRows())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    window->activateWindow();
+    bench::settle();
+    const qsizetype fewer = before - view->model()->length();
+    std::printf("Replace All first: %lld UTF-16 units fewer\n", (long long)fewer);
+    return fewer > 0;
+}
+
 int main(int argc, char** argv) {
+    const bool afterReplaceAll = argc > 1 && std::strcmp(argv[1], "--after-replace-all") == 0;
+    if (afterReplaceAll) {
+        for (int i = 1; i + 1 < argc; ++i)
+            argv[i] = argv[i + 1];
+        --argc;
+    }
     // Alerts on the standard error and long work unshown, until the benchmark puts its own in place.
     App::installDefaults();
     bench::WindowBenchStart start(argc, argv, 5);
@@ -173,6 +236,10 @@ int main(int argc, char** argv) {
         QTest::keyClick(view, Qt::Key_Backspace);
         bench::settle();
     };
+    if (afterReplaceAll && !bench::succeeded(replaceAll(window))) {
+        std::printf("Replace All changed nothing\n");
+        return bench::verdictExit(false);
+    }
     edit();
     // The window's text as UTF-8 with LF line breaks, the peer's input.
     const QString peerInput = dir.filePath(QStringLiteral("peer-lf.utf8"));
@@ -304,6 +371,26 @@ int main(int argc, char** argv) {
         };
         const QString cachedCopy = dir.filePath(QStringLiteral("cached.copy"));
         qsizetype afterSave = 0, cached = 0;
+        // The share of the saved file the re-open read from the page cache, the least of all runs:
+        // the bytes the read had fetched from storage beside the file's size, or where the kernel
+        // does not count them, the file's pages in the cache right before the read.
+        double leastFromCache = 1;
+        bool countedReads = true;
+        const auto fromCache = [&](const QString& file, const auto& readIt) {
+            const double inCache = cachedShare(file);
+            const qint64 before = bytesFromStorage();
+            const bench::Timing t = bench::timed(readIt);
+            const qint64 after = bytesFromStorage();
+            const qint64 size = QFileInfo(file).size();
+            double share = inCache;
+            if (before >= 0 && after >= 0 && size > 0)
+                share = std::clamp(1.0 - double(after - before) / double(size), 0.0, 1.0);
+            else
+                countedReads = false;
+            std::printf("  (in the cache before the read: %.1f %%; read from the cache: %.1f %%)\n",
+                        100 * inCache, 100 * share);
+            return std::pair{t, share};
+        };
         // Both reads come right after a Ctrl+S of the document: the save gives its buffers back to
         // the system, so the next read of either file makes its memory afresh, and only where the
         // file's bytes come from differs.
@@ -328,7 +415,8 @@ int main(int argc, char** argv) {
             start.runs,
             [&] {
                 save();
-                const bench::Timing t = bench::timed([&] { afterSave = read(docFile); });
+                const auto [t, share] = fromCache(docFile, [&] { afterSave = read(docFile); });
+                leastFromCache = std::min(leastFromCache, share);
                 const bench::Timing again = bench::timed([&] { read(docFile); });
                 std::printf("  (the same file read once more: %.3f s)\n", again.wall);
                 return t;
@@ -344,6 +432,11 @@ int main(int argc, char** argv) {
         bench::printPaired(
             "The file read again right after Ctrl+S vs the same read of a file in the page cache", p, 1.15,
             bench::Clocks::Wall);
+        std::printf(
+            "  the saved file read from the page cache by each read right after a save (%s): at least "
+            "%.1f %%; goal: at least 95 %%: %s\n",
+            countedReads ? "the bytes the read fetched from storage" : "its pages in the cache before",
+            100 * leastFromCache, bench::goalWord(leastFromCache >= 0.95));
     }
     if (start.alerts.count) std::printf("%d alerts were shown\n", start.alerts.count);
     window->closeWithoutAsking();

@@ -86,19 +86,30 @@ inline uchar* writeUtf8Char(const char16_t*& s, const char16_t* end, uchar* o) {
 
 #if defined(TOVAREL_UTF8_AVX2)
 
-// For four units that each take one to three bytes, laid out a unit to 32 bits with its bytes in
-// order from the lowest: which bytes make the UTF-8, by the units that take two bytes or more (the
-// low four bits of the index) and three (the high four), and how many they are.
-struct Utf8Gather {
+// For four units that each take one to three bytes, laid out a unit to 32 bits as the blocks below
+// lay them out (its byte as ASCII, the last byte of two or three, the first of three, and the first
+// of two or the middle of three): which of those bytes make the UTF-8, in order, and how many they
+// are. The index has two bits a unit, from the lowest: whether it takes one byte, and whether it
+// takes one or two (a unit with neither takes three).
+struct Utf8Pack {
     alignas(16) std::array<std::array<qint8, 16>, 256> shuffle{};
     std::array<quint8, 256> length{};
-    constexpr Utf8Gather() {
+    constexpr Utf8Pack() {
         for (int index = 0; index < 256; ++index) {
             int at = 0;
             for (int unit = 0; unit < 4; ++unit) {
-                const int bytes = 1 + ((index >> unit) & 1) + ((index >> (unit + 4)) & 1);
-                for (int b = 0; b < bytes; ++b)
-                    shuffle[index][at++] = qint8(unit * 4 + b);
+                const int bits = (index >> (unit * 2)) & 3;
+                const int base = unit * 4;
+                if (bits & 1) {
+                    shuffle[index][at++] = qint8(base);
+                } else if (bits & 2) {
+                    shuffle[index][at++] = qint8(base + 3);
+                    shuffle[index][at++] = qint8(base + 1);
+                } else {
+                    shuffle[index][at++] = qint8(base + 2);
+                    shuffle[index][at++] = qint8(base + 3);
+                    shuffle[index][at++] = qint8(base + 1);
+                }
             }
             for (int rest = at; rest < 16; ++rest)
                 shuffle[index][rest] = qint8(-128); // a zero byte
@@ -106,35 +117,15 @@ struct Utf8Gather {
         }
     }
 };
-constexpr Utf8Gather kUtf8Gather;
+constexpr Utf8Pack kUtf8Pack;
 
-// Eight units, none a surrogate, each in 32 bits: their UTF-8 written at `o` as two stores of 16
-// bytes, one for each four units, each store's first bytes being their UTF-8.
-__attribute__((target("avx2"))) inline uchar* writeEightUnits(__m256i v, uchar* o) {
-    const __m256i low6 = _mm256_and_si256(v, _mm256_set1_epi32(0x3F));
-    const __m256i middle6 = _mm256_and_si256(_mm256_srli_epi32(v, 6), _mm256_set1_epi32(0x3F));
-    const __m256i three = _mm256_or_si256(
-        _mm256_or_si256(_mm256_or_si256(_mm256_srli_epi32(v, 12), _mm256_set1_epi32(0xE0)),
-                        _mm256_slli_epi32(_mm256_or_si256(middle6, _mm256_set1_epi32(0x80)), 8)),
-        _mm256_slli_epi32(_mm256_or_si256(low6, _mm256_set1_epi32(0x80)), 16));
-    const __m256i two = _mm256_or_si256(_mm256_or_si256(_mm256_srli_epi32(v, 6), _mm256_set1_epi32(0xC0)),
-                                        _mm256_slli_epi32(_mm256_or_si256(low6, _mm256_set1_epi32(0x80)), 8));
-    const __m256i takesTwo = _mm256_cmpgt_epi32(v, _mm256_set1_epi32(0x7F));
-    const __m256i takesThree = _mm256_cmpgt_epi32(v, _mm256_set1_epi32(0x7FF));
-    const __m256i bytes = _mm256_blendv_epi8(_mm256_blendv_epi8(v, two, takesTwo), three, takesThree);
-    const int two8 = _mm256_movemask_ps(_mm256_castsi256_ps(takesTwo));
-    const int three8 = _mm256_movemask_ps(_mm256_castsi256_ps(takesThree));
-    const int first = (two8 & 15) | (three8 & 15) << 4;
-    const int second = two8 >> 4 | (three8 >> 4) << 4;
-    const __m256i gather = _mm256_inserti128_si256(
-        _mm256_castsi128_si256(
-            _mm_load_si128(reinterpret_cast<const __m128i*>(kUtf8Gather.shuffle[first].data()))),
-        _mm_load_si128(reinterpret_cast<const __m128i*>(kUtf8Gather.shuffle[second].data())), 1);
-    const __m256i gathered = _mm256_shuffle_epi8(bytes, gather);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm256_castsi256_si128(gathered));
-    o += kUtf8Gather.length[first];
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm256_extracti128_si256(gathered, 1));
-    return o + kUtf8Gather.length[second];
+// Four units laid out as Utf8Pack says, of the kinds `index` gives: their UTF-8 at `o`, in a store
+// of 16 bytes; returns the end of their bytes.
+__attribute__((target("avx2"))) inline uchar* writeFourUnits(__m128i fourUnits, unsigned index, uchar* o) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o),
+                     _mm_shuffle_epi8(fourUnits, _mm_load_si128(reinterpret_cast<const __m128i*>(
+                                                     kUtf8Pack.shuffle[index].data()))));
+    return o + kUtf8Pack.length[index];
 }
 
 // A save's text is read once, straight from memory: the blocks ask for the units this far ahead of
@@ -146,24 +137,98 @@ inline void readAhead(const char16_t* s) {
                  _MM_HINT_T0);
 }
 
-// Eight units at a time. The store of four units' bytes writes 16 bytes, which the room of three
-// bytes a unit holds while six units or more are left from the first of the four. Null at a
-// surrogate without its partner.
-__attribute__((target("avx2"))) uchar* writeUtf8Blocks(const char16_t*& from, const char16_t* end, uchar* o) {
+// Sixteen units at a time: sixteen below U+0080, which English text is mostly made of, narrowed to
+// their bytes in one store; otherwise each unit's one to three bytes laid out in its 32 bits
+// without leaving the 16-bit lanes (no unit is widened on its own), and four stores of 16 bytes,
+// each store's first bytes being the UTF-8 of four units. The last store reaches 52 bytes past
+// the block's first byte: 18 units left give that room at three bytes a unit. A block with a
+// surrogate is written unit by unit. With `kStops`, the blocks end before the first unit that is
+// `stopA` or `stopB`, `from` left at it: the block that holds it is written whole and the end of
+// what it wrote taken back to the end of the units before the stop, the bytes past it being
+// scratch. Null at a surrogate without its partner.
+template <bool kStops>
+__attribute__((target("avx2"))) uchar* writeUtf8Blocks(const char16_t*& from, const char16_t* end, uchar* o,
+                                                       char16_t stopA = 0, char16_t stopB = 0) {
     const char16_t* s = from;
-    while (end - s >= 10) {
+    __m256i notAscii = _mm256_set1_epi16(short(0xFF80));
+    __m256i above2 = _mm256_set1_epi16(short(0xF800));
+    __m256i surrogate = _mm256_set1_epi16(short(0xD800));
+    __m256i stopsA = _mm256_set1_epi16(short(stopA));
+    __m256i stopsB = _mm256_set1_epi16(short(stopB));
+    // Each unit's low byte in both of its bytes.
+    __m256i lowTwice = _mm256_setr_epi8(0, 0, 2, 2, 4, 4, 6, 6, 8, 8, 10, 10, 12, 12, 14, 14, //
+                                        0, 0, 2, 2, 4, 4, 6, 6, 8, 8, 10, 10, 12, 12, 14, 14);
+    __m256i lowBits = _mm256_set1_epi16(0x3F7F);
+    __m256i lastMark = _mm256_set1_epi16(short(0x8000));
+    __m256i middleBits = _mm256_set1_epi16(0x0FFC);
+    __m256i moveUp = _mm256_set1_epi16(0x0140);
+    __m256i firstMarks = _mm256_set1_epi16(short(0xC0E0));
+    __m256i threeMark = _mm256_set1_epi16(0x4000);
+    // Made once and kept: left to itself, GCC builds each of these anew in every block, from a
+    // general register, which costs about a third of the block's instructions.
+    asm("" : "+x"(notAscii), "+x"(above2), "+x"(surrogate), "+x"(stopsA), "+x"(stopsB), "+x"(lowTwice));
+    asm(""
+        : "+x"(lowBits), "+x"(lastMark), "+x"(middleBits), "+x"(moveUp), "+x"(firstMarks), "+x"(threeMark));
+    while (end - s >= 18) {
         readAhead(s);
-        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-        const __m128i surrogates = _mm_cmpeq_epi16(_mm_and_si128(units, _mm_set1_epi16(short(0xF800))),
-                                                   _mm_set1_epi16(short(0xD800)));
-        if (_mm_movemask_epi8(surrogates) != 0) {
-            // A pair may end one unit past the eight.
-            for (const char16_t* const stop = s + 8; s < stop;)
-                if (!(o = writeUtf8Char(s, end, o))) return nullptr;
+        const __m256i units = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+        int count = 16; // the units before the first stop
+        if constexpr (kStops) {
+            const unsigned stops = unsigned(_mm256_movemask_epi8(
+                _mm256_or_si256(_mm256_cmpeq_epi16(units, stopsA), _mm256_cmpeq_epi16(units, stopsB))));
+            if (stops) {
+                count = std::countr_zero(stops) / 2;
+                if (count == 0) break;
+            }
+        }
+        if (_mm256_testz_si256(units, notAscii)) {
+            _mm_storeu_si128(
+                reinterpret_cast<__m128i*>(o),
+                _mm_packus_epi16(_mm256_castsi256_si128(units), _mm256_extracti128_si256(units, 1)));
+            o += count;
+            s += count;
+            if (count < 16) break;
             continue;
         }
-        o = writeEightUnits(_mm256_cvtepu16_epi32(units), o);
-        s += 8;
+        const __m256i narrow = _mm256_and_si256(units, above2); // zero for one or two bytes
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi16(narrow, surrogate))) {
+            // A pair may end one unit past the block (a stop is no surrogate: never inside one).
+            for (const char16_t* const stop = s + count; s < stop;)
+                if (!(o = writeUtf8Char(s, end, o))) return nullptr;
+            if (count < 16) break;
+            continue;
+        }
+        const __m256i zero = _mm256_setzero_si256();
+        const __m256i oneMask = _mm256_cmpeq_epi16(_mm256_and_si256(units, notAscii), zero);
+        const __m256i oneOrTwoMask = _mm256_cmpeq_epi16(narrow, zero);
+        // Low 16 bits: the ASCII byte (0ccccccc, the unit's low 7 bits), then 10cccccc, the last
+        // byte of two or three.
+        const __m256i low =
+            _mm256_or_si256(_mm256_and_si256(_mm256_shuffle_epi8(units, lowTwice), lowBits), lastMark);
+        // High 16 bits: 1110aaaa, then 110bbbbb for two bytes or 10bbbbbb for three (the bits
+        // 6 to 11 moved up by the multiply, the top four bits down).
+        const __m256i high = _mm256_xor_si256(
+            _mm256_or_si256(
+                _mm256_maddubs_epi16(_mm256_and_si256(_mm256_srli_epi16(units, 4), middleBits), moveUp),
+                firstMarks),
+            _mm256_andnot_si256(oneOrTwoMask, threeMark));
+        // Units 0-3 and 8-11, then 4-7 and 12-15, each in 32 bits.
+        const __m256i first = _mm256_unpacklo_epi16(low, high);
+        const __m256i second = _mm256_unpackhi_epi16(low, high);
+        const unsigned kinds = (unsigned(_mm256_movemask_epi8(oneMask)) & 0x55555555u) |
+                               (unsigned(_mm256_movemask_epi8(oneOrTwoMask)) & 0xAAAAAAAAu);
+        uchar* const blockStart = o;
+        o = writeFourUnits(_mm256_castsi256_si128(first), kinds & 0xFF, o);
+        o = writeFourUnits(_mm256_castsi256_si128(second), (kinds >> 8) & 0xFF, o);
+        o = writeFourUnits(_mm256_extracti128_si256(first, 1), (kinds >> 16) & 0xFF, o);
+        o = writeFourUnits(_mm256_extracti128_si256(second, 1), kinds >> 24, o);
+        if (count < 16) {
+            // Three bytes a unit before the stop, less one for each of the two marks it has.
+            o = blockStart + 3 * count - std::popcount(kinds & ((1u << (2 * count)) - 1));
+            s += count;
+            break;
+        }
+        s += 16;
     }
     from = s;
     return o;
@@ -406,7 +471,7 @@ uchar* writeUtf8(QStringView text, uchar* o) {
     const char16_t* const end = s + text.size();
 #if defined(TOVAREL_UTF8_AVX2)
     if (kHasWide && !(o = writeUtf8WideBlocks<false>(s, end, o))) return nullptr;
-    if (kHasAvx2 && !(o = writeUtf8Blocks(s, end, o))) return nullptr;
+    if (kHasAvx2 && !(o = writeUtf8Blocks<false>(s, end, o))) return nullptr;
 #endif
     while (s < end && o)
         o = writeUtf8Char(s, end, o);
@@ -423,24 +488,10 @@ uchar* writeUtf8Until(const char16_t*& from, const char16_t* end, uchar* o, char
         from = s;
         return o;
     }
-    // Without the 512-bit instructions: the stop found first, eight units at a time, then the
-    // units before it written in blocks.
-    const char16_t* stop = s;
-    const __m128i a = _mm_set1_epi16(short(stopA));
-    const __m128i b = _mm_set1_epi16(short(stopB));
-    for (; end - stop >= 8; stop += 8) {
-        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(stop));
-        const int found =
-            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(units, a), _mm_cmpeq_epi16(units, b)));
-        if (found) {
-            stop += std::countr_zero(unsigned(found)) / 2;
-            break;
-        }
-    }
-    while (stop < end && *stop != stopA && *stop != stopB)
-        ++stop;
-    o = writeUtf8(QStringView(s, stop - s), o);
-    from = stop;
+    if (kHasAvx2 && !(o = writeUtf8Blocks<true>(s, end, o, stopA, stopB))) return nullptr;
+    while (o && s < end && *s != stopA && *s != stopB)
+        o = writeUtf8Char(s, end, o);
+    from = s;
     return o;
 #else
     while (o && s < end && *s != stopA && *s != stopB)

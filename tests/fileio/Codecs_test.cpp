@@ -429,6 +429,70 @@ TEST(Utf8, WritesAsQtDoesAndStaysInItsRoom) {
     }
 }
 
+// Up to each stop, the writer that rewrites line breaks on the way gives writeUtf8's bytes of the
+// units before it and leaves `from` at it, wherever the stop falls in a block of sixteen units,
+// with one stop or two; a surrogate without its partner before a stop gives null, one after it is
+// no matter yet. Nothing is written past the room of three bytes a unit.
+TEST(Utf8, WritesUpToEachStopAndRefusesLoneSurrogates) {
+    const QString characters[] = {
+        QStringLiteral("a"),      QStringLiteral("\u00E9"),     QStringLiteral("あ"),
+        QStringLiteral("\uFFFF"), QStringLiteral("\U0001F600"), QStringLiteral("\r"),
+        QStringLiteral("\n"),     QString(QChar(0xD800)),       QString(QChar(0xDC00)),
+        QStringLiteral(" "),
+    };
+    constexpr int kCount = int(std::size(characters));
+    struct Stops {
+        char16_t a, b;
+    };
+    const Stops stopSets[] = {{u'\r', u'\r'}, {u'\r', u'\n'}};
+    quint32 state = 11;
+    for (int length = 0; length <= 72; ++length) {
+        for (int mix = 0; mix < 40; ++mix) {
+            QString text;
+            while (text.size() < length) {
+                state = state * 1664525u + 1013904223u;
+                // Mostly the letters and the wide characters, so that long runs between stops
+                // come up; the stops and the lone surrogates now and then.
+                const int pick = int(state >> 16) % 100;
+                const int common = mix % 2 == 0 ? 1 : 5; // ASCII alone, or every width
+                text += characters[pick < 92 ? pick % common : 5 + pick % (kCount - 5)];
+            }
+            for (const Stops stops : stopSets) {
+                const char16_t* from = reinterpret_cast<const char16_t*>(text.utf16());
+                const char16_t* const end = from + text.size();
+                const qsizetype room = text.size() * 3;
+                std::vector<uchar> out(std::size_t(room) + 32, 0xA5);
+                uchar* o = out.data();
+                const char16_t* line = from;
+                while (line <= end) {
+                    const char16_t* stop = line;
+                    while (stop < end && *stop != stops.a && *stop != stops.b)
+                        ++stop;
+                    const QString units(reinterpret_cast<const QChar*>(line), stop - line);
+                    const char16_t* at = line;
+                    uchar* const before = o;
+                    uchar* const written = Codecs::writeUtf8Until(at, end, o, stops.a, stops.b);
+                    if (!Codecs::isWellFormed(units)) {
+                        ASSERT_EQ(written, nullptr) << text.toUtf8().toHex(' ').constData();
+                        break;
+                    }
+                    ASSERT_NE(written, nullptr) << text.toUtf8().toHex(' ').constData();
+                    ASSERT_EQ(at, stop) << "at " << (line - reinterpret_cast<const char16_t*>(text.utf16()));
+                    ASSERT_EQ(QByteArray(reinterpret_cast<const char*>(before), written - before),
+                              units.toUtf8())
+                        << units.toUtf8().toHex(' ').constData();
+                    o = written;
+                    if (stop == end) break;
+                    *o++ = '|'; // the break as a save writes it, one byte for its unit
+                    line = stop + 1;
+                }
+                EXPECT_TRUE(std::all_of(out.begin() + room, out.end(), [](uchar b) { return b == 0xA5; }))
+                    << "written past its room: " << text.toUtf8().toHex(' ').constData();
+            }
+        }
+    }
+}
+
 TEST(Utf16, DropsOneMarkAndRefusesUnpairedSurrogates) {
     const struct {
         QByteArray little;
