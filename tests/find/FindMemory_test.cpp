@@ -70,10 +70,10 @@ TEST_F(FindMemory, ASearchWhoseCopyCannotBeMadeEndsWithTheMemoryAlertAndAPlainOn
     }
 }
 
-// A regular expression's Find Next keeps its copy of an edited text (80 MiB) for the next search,
-// and that copy gives way when a command needs its room: a set run on the first 4 Mi units after
-// the search finishes in room that it has after a plain search, far less than the copy and the run
-// need together (before, the kept copy had the run refused). The child runs on one core, so that
+// Nothing a regular expression's Find Next leaves behind on an edited text (80 MiB as a copy) takes
+// the room a later command needs: a set run on the first 4 Mi units after the search finishes in
+// room that it has after a plain search, far less than such a copy and the run need together
+// (before, a kept copy had the run refused, until copies gave way to commands). The child runs on one core, so that
 // no helper thread's stack or heap changes the room the run needs.
 TEST_F(FindMemory, ASearchsKeptCopyGivesWayToACommandThatNeedsTheRoom) {
     TOVTEST_SKIP_WITH_ADDRESS_SANITIZER();
