@@ -332,13 +332,15 @@ int main(int argc, char** argv) {
         bench::printRuns("Next QZXJ-\\d+ round the end before the key, s", before);
         bench::printRuns("Next QZXJ-\\d+ round the end after one key, s", after);
         std::printf("  load average: %s\n", bench::loadAverage().constData());
-        bench::printMedianRatio("Next QZXJ-\\d+ round the end after one key vs before it", after, before, 2.0);
+        bench::printMedianRatio("Next QZXJ-\\d+ round the end after one key vs before it", after, before,
+                                2.0);
         const double textMiB = double(atEnd.size()) * 2 / kMiB;
         std::printf("  memory kept after the search (resident after it less before it, medians): before the "
                     "key %.1f MiB, after the key %.1f MiB; the text is %.0f MiB of UTF-16\n",
                     bench::median(keptBefore), bench::median(keptAfter), textMiB);
         const bench::GoalVerdict verdict = bench::judge(bench::median(keptAfter) <= textMiB / 20);
-        std::printf("  goal: the search after the key keeps at most 5%% of the text's size: %s\n", verdict.word);
+        std::printf("  goal: the search after the key keeps at most 5%% of the text's size: %s\n",
+                    verdict.word);
     }
     const QString grep = QStandardPaths::findExecutable(QStringLiteral("pcre2grep"));
     if (grep.isEmpty()) {

@@ -104,8 +104,9 @@ auto sought(TextServices& failures, const LongWork::WhenSlow* slow, const Search
 }
 
 // The first match from `from` in the text's pieces, read where they lie.
-QList<qint64> firstMatch(const PieceFind::Pieces& text, const QString& pattern, qsizetype from, bool ignoreCase,
-                         TextServices& failures, const LongWork::WhenSlow* slow, bool& failed) {
+QList<qint64> firstMatch(const PieceFind::Pieces& text, const QString& pattern, qsizetype from,
+                         bool ignoreCase, TextServices& failures, const LongWork::WhenSlow* slow,
+                         bool& failed) {
     return sought(failures, slow, [&](TextServices& held) {
         return forRegExMBSGeneral::RegExMBS_FirstMatch(text, pattern, from, ignoreCase, held, &failed);
     });

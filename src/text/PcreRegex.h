@@ -199,7 +199,8 @@ public:
     // The same on a subject that is one window of a longer text (PieceRegex), whose end may not be
     // the text's end: where an attempt reached the window's end (so that more text could change
     // what it finds), NoMatch is returned and `reachedEnd` set to where that attempt began, as
-    // PCRE2's hard partial matching tells it; else it is set to -1. With `goesOn` the start is not
+    // PCRE2's hard partial matching tells it; else it is set to -1. A window that ends where the text
+    // does (`atTextEnd`) is searched as exec searches. With `goesOn` the start is not
     // where the search began but where an earlier window left it: the rule for line ends holds
     // at it as at any later start position (see exec).
     Result execInWindow(const PcreSubject& window, qsizetype start, PcreBudget& budget, bool atTextEnd,
@@ -248,7 +249,7 @@ private:
     pcre2_real_match_data_16* matchData_ = nullptr;
     const size_t* ovector_ = nullptr; // the match data's offsets
     bool jit_ = false;
-    bool jitPartial_ = false;   // the JIT code for windows (hard partial matching) is made
+    bool jitPartial_ = false; // the JIT code for windows (hard partial matching) is made
     bool triedJitPartial_ = false;
     bool inWindows_ = false;
     qsizetype lookBehindUnits_ = 0;

@@ -73,8 +73,8 @@ TEST_F(FindMemory, ASearchWhoseCopyCannotBeMadeEndsWithTheMemoryAlertAndAPlainOn
 // Nothing a regular expression's Find Next leaves behind on an edited text (80 MiB as a copy) takes
 // the room a later command needs: a set run on the first 4 Mi units after the search finishes in
 // room that it has after a plain search, far less than such a copy and the run need together
-// (before, a kept copy had the run refused, until copies gave way to commands). The child runs on one core, so that
-// no helper thread's stack or heap changes the room the run needs.
+// (before, a kept copy had the run refused, until copies gave way to commands). The child runs on one core,
+// so that no helper thread's stack or heap changes the room the run needs.
 TEST_F(FindMemory, ASearchsKeptCopyGivesWayToACommandThatNeedsTheRoom) {
     TOVTEST_SKIP_WITH_ADDRESS_SANITIZER();
     ::mallopt(M_MMAP_THRESHOLD, 128 * 1024); // large blocks go back to the system when freed

@@ -36,18 +36,50 @@ QString as(qsizetype n) {
 const QString kLines = QStringLiteral("xyz") + QStringLiteral("line\r\n").repeated(700);
 
 const Case kCases[] = {
-    {"a match across the blocks", as(4093) + u"QZXJ-2024" + as(3000), 4000, u"QZXJ-\\d+", false, 0, {4095, 9}, 0},
+    {"a match across the blocks",
+     as(4093) + u"QZXJ-2024" + as(3000),
+     4000,
+     u"QZXJ-\\d+",
+     false,
+     0,
+     {4095, 9},
+     0},
     {"ignoring case", as(4093) + u"QZXJ-2024" + as(3000), 4000, u"qzxj-\\d+", true, 0, {4095, 9}, 0},
-    {"a look-behind into the block before", as(4093) + u"QZXJ-2024" + as(3000), 4000, u"(?<=QZX)J", false, 0,
-     {4098, 1}, 0},
+    {"a look-behind into the block before",
+     as(4093) + u"QZXJ-2024" + as(3000),
+     4000,
+     u"(?<=QZX)J",
+     false,
+     0,
+     {4098, 1},
+     0},
     {"a line end cut between CR and LF", kLines, -1, u"e\\R", false, 2045, {2047, 3}, 0},
     {"no line start between CR and LF", kLines, -1, u"^\\n|\\r\\n^l", false, 2045, {2048, 3}, 0},
     {"a surrogate pair cut in two", as(2047) + u"😀b" + as(3000), -1, u"😀b", false, 0, {2048, 3}, 0},
-    {"a look-behind on a pair cut in two", as(2047) + u"😀b" + as(3000), -1, u"(?<=😀)b", false, 0, {2050, 1}, 0},
-    {"a line start just after the blocks meet", as(2047) + u"\nbar" + as(3000), -1, u"\\n^bar", false, 0,
-     {2048, 4}, 0},
-    {"round the end to the first match", as(4093) + u"QZXJ-2024" + as(3000), 4000, u"QZXJ-\\d+", false, 5000,
-     {4095, 9}, 1},
+    {"a look-behind on a pair cut in two",
+     as(2047) + u"😀b" + as(3000),
+     -1,
+     u"(?<=😀)b",
+     false,
+     0,
+     {2050, 1},
+     0},
+    {"a line start just after the blocks meet",
+     as(2047) + u"\nbar" + as(3000),
+     -1,
+     u"\\n^bar",
+     false,
+     0,
+     {2048, 4},
+     0},
+    {"round the end to the first match",
+     as(4093) + u"QZXJ-2024" + as(3000),
+     4000,
+     u"QZXJ-\\d+",
+     false,
+     5000,
+     {4095, 9},
+     1},
 };
 
 TEST(FindNextInPieces, SelectsWhatTheWholeTextGivesWhereverTheEditsCutIt) {
@@ -85,7 +117,8 @@ TEST(FindNextInPieces, SelectsWhatTheWholeTextGivesWhereverTheEditsCutIt) {
 // copied meanwhile is a small part of the text.
 TEST(FindNextInPieces, KeepsNoCopyOfTheTextOnceTheSearchHasEnded) {
     forPlefs::pFindWrapAround = true;
-    const QString text = QStringLiteral("日本語の text と English words here.\n").repeated(4 << 20 >> 5) + u"QZXJ-2024";
+    const QString text =
+        QStringLiteral("日本語の text と English words here.\n").repeated(4 << 20 >> 5) + u"QZXJ-2024";
     tovtest::RecordingTextErrors failures;
     QuimbrelTextView view{tovtest::installedAlerts()};
     view.setString(text);
@@ -98,7 +131,8 @@ TEST(FindNextInPieces, KeepsNoCopyOfTheTextOnceTheSearchHasEnded) {
         SCOPED_TRACE(wrap ? "round the end" : "forward");
         view.setSelectedRange(wrap ? view.model()->length() : 1, 0);
         PieceRegex::resetCopiedOnThisThread();
-        ASSERT_EQ(forTextViewFind::RegExMBS_LoopSearch(target, QStringLiteral("QZXJ-\\d+"), false, failures), 0);
+        ASSERT_EQ(forTextViewFind::RegExMBS_LoopSearch(target, QStringLiteral("QZXJ-\\d+"), false, failures),
+                  0);
         EXPECT_EQ(view.selectedRange(), (TextRange{text.size() + 1 - 9, 9}));
         EXPECT_EQ(MemoryBound::cachedBytes(), cachedBefore);
         EXPECT_LT(PieceRegex::copiedOnThisThread().units, text.size() / 20);

@@ -83,8 +83,9 @@ const Case kCases[] = {
     {"a surrogate pair cut in two", u"ab😀cd", {3}, u"b😀c", false, 0, "1+4"},
     {"a look-behind on a pair cut in two", u"ab😀cd", {3}, u"(?<=😀)c", false, 0, "4+1"},
     {"a start inside a pair cut in two", u"ab😀cd", {3}, u".", false, 3, "4+1"},
-    {"a lone surrogate at a block's end", u"ab\xD83D"
-                                          u"cd",
+    {"a lone surrogate at a block's end",
+     u"ab\xD83D"
+     u"cd",
      {3},
      u"\\x{FFFD}c",
      false,
@@ -127,7 +128,12 @@ TEST(PieceRegex, FindsWhatTheJoinedTextGivesOverWindowsOfLongTexts) {
         std::string found;
     } cases[] = {
         {"a match longer than the windows", as + u"b", {100'000}, u"a+b", 5, "5+299996"},
-        {"a match from before a cut to far after it", u"b" + as + u"c", {70'000, 70'001}, u"ba+c", 0, "0+300002"},
+        {"a match from before a cut to far after it",
+         u"b" + as + u"c",
+         {70'000, 70'001},
+         u"ba+c",
+         0,
+         "0+300002"},
         {"a long look-behind", as + u"b", {299'990}, u"(?<=a{1000})b", 0, "300000+1"},
         {"a line start after a cut", lines + u"x", {14 * 30'000}, u"\\n^x", 0, "419999+2"},
         {"a line end cut in two far in", lines, {14 * 20'000 - 1}, u"t\\R\\R", 0, "no match"},
@@ -143,7 +149,8 @@ TEST(PieceRegex, FindsWhatTheJoinedTextGivesOverWindowsOfLongTexts) {
 // Where a text loaded whole was edited in one place, the windows are its storage but around the
 // edit: what is copied is a small part of the text.
 TEST(PieceRegex, CopiesOnlyAroundThePlacesWhereBlocksMeet) {
-    const QString text = QStringLiteral("日本語の text と English words here.\n").repeated(100'000) + u"QZXJ-2024";
+    const QString text =
+        QStringLiteral("日本語の text と English words here.\n").repeated(100'000) + u"QZXJ-2024";
     PieceRegex::resetCopiedOnThisThread();
     EXPECT_EQ(inPieces(InBlocks(text, {1000, 1001}), u(u"QZXJ-\\d+"), false, 0),
               std::to_string(text.size() - 9) + "+9");
@@ -155,13 +162,14 @@ TEST(PieceRegex, CopiesOnlyAroundThePlacesWhereBlocksMeet) {
 // Random texts of letters, line ends, pairs and lone surrogates, cut at random places, searched
 // from random places with patterns that read across the cuts.
 TEST(PieceRegex, FindsWhatTheJoinedTextGivesOnRandomTexts) {
-    const char16_t* const units[] = {u"a", u"b", u"\n", u"\r", u"\r\n", u"😀", u"\xD83D", u"\u00E9", u" ", u"\u00C9"};
+    const char16_t* const units[] = {u"a", u"b",      u"\n",     u"\r", u"\r\n",
+                                     u"😀", u"\xD83D", u"\u00E9", u" ",  u"\u00C9"};
     const char16_t* const patterns[] = {
-        u"a+b",       u"(?<=a)b",   u"^b",          u"a$",       u"\\R",         u"\\bb",     u"b\\b",
-        u"\u00E9+",   u".",         u"a\\Rb",       u"(?<=\\n)a", u"(?<!a)b",     u"[^a]+$",   u"\\x{1F600}",
-        u"\\x{FFFD}", u"(?s)a.*b",  u"a{3,}",       u"(a|b)\\1", u"^$",          u"x*",       u"\\z",
-        u"a(?=b)",    u"(?=\\n)",   u"\\N+",        u"^",        u"$",           u"\\Z",      u"b\\r?$",
-        u"\\s+",      u"(?<=😀)a",  u"(?<=\\r)\\n", u"\\n\\n^",  u"(?<=a\\n)^b", u"a|\\R^a", u"[ab]{2,4}?b"};
+        u"a+b",       u"(?<=a)b",  u"^b",          u"a$",        u"\\R",         u"\\bb",    u"b\\b",
+        u"\u00E9+",   u".",        u"a\\Rb",       u"(?<=\\n)a", u"(?<!a)b",     u"[^a]+$",  u"\\x{1F600}",
+        u"\\x{FFFD}", u"(?s)a.*b", u"a{3,}",       u"(a|b)\\1",  u"^$",          u"x*",      u"\\z",
+        u"a(?=b)",    u"(?=\\n)",  u"\\N+",        u"^",         u"$",           u"\\Z",     u"b\\r?$",
+        u"\\s+",      u"(?<=😀)a",  u"(?<=\\r)\\n", u"\\n\\n^",   u"(?<=a\\n)^b", u"a|\\R^a", u"[ab]{2,4}?b"};
     std::mt19937 random(20261217);
     for (int round = 0; round < 400; ++round) {
         QString text;
