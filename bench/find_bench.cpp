@@ -12,9 +12,10 @@
 // case) beside `pcre2grep -c -u` counting the same in the file: the goal is judged on the first
 // press on a text (which also prepares it for matching) against grep's median of three; the best of
 // three later presses is printed beside it. Without pcre2grep (Debian's pcre2-utils)
-// the search rows are skipped, and say so. Next with the pattern after one key (the text in pieces,
-// searched in a copy) against the same press on the text as opened, the medians of the runs. Every
-// goal is judged on the wall clock and in processor time.
+// the search rows are skipped, and say so. Next with the pattern round the end after one key (the
+// text in blocks of storage, read where it lies) against the same press on the text as opened, the
+// medians of the runs, at most 2x, and the memory each press left resident after it: the one after
+// the key at most 5% of the text's size. Every goal is judged on the wall clock and in processor time.
 //
 //   find_bench [MiB] [runs]   (100 and 3 unless given)
 #include "EditBenchRuns.h"
@@ -285,20 +286,27 @@ int main(int argc, char** argv) {
     FindPanel* panel = FindPanel::existing();
     QCoreApplication::processEvents();
     bool allFound = true;
-    // A regular expression's Next after one key, beside the same press before the key: the key leaves
-    // the text in pieces, which the search copies whole once, where it searched the text opened in
-    // place. The marker at the far end, from the start, on the text as opened each time.
+    // A regular expression's Next after one key, beside the same press before the key, both round the
+    // end of the text: from the caret after the last match (the marker at the far end), where nothing
+    // follows, round to the start and on to the marker, so that the whole text is read. The key leaves
+    // the text in blocks of storage, which the search reads where they lie as it read the text as
+    // opened. What each press left resident after it (the memory after it less the memory before)
+    // is the memory the search kept.
     {
         const QString pattern = QStringLiteral("QZXJ-\\d+");
+        forPlefs::pFindWrapAround = true;
         std::vector<bench::Timing> before, after;
+        std::vector<double> keptBefore, keptAfter;
         bool found = true;
         for (int run = 0; run < runs; ++run) {
             view->setString(atEnd);
             const qsizetype end = view->model()->length();
             setFields(panel, pattern, QString(), true, false);
-            const auto press = [&](qsizetype length) {
-                view->setSelectedRange(0, 0);
+            const auto press = [&](qsizetype length, std::vector<double>& kept) {
+                view->setSelectedRange(length, 0);
+                const double resident = bench::residentMiB();
                 const bench::Timing t = bench::timed([&] { panel->ButtonNext->click(); });
+                kept.push_back(bench::residentMiB() - resident);
                 found = found && view->selectedRange() == TextRange{length - kMarker.size(), kMarker.size()};
                 return t;
             };
@@ -311,19 +319,28 @@ int main(int argc, char** argv) {
                     QCoreApplication::processEvents();
             };
             rest();
-            before.push_back(press(end));
+            before.push_back(press(end, keptBefore));
             view->setSelectedRange(0, 0);
             QTest::keyClick(view, Qt::Key_X);
             rest();
-            after.push_back(press(end + 1));
+            after.push_back(press(end + 1, keptAfter));
         }
+        forPlefs::pFindWrapAround = false;
         if (!bench::sameOutput(found))
-            std::printf("  the search after the key DIFFERS: the marker was not selected\n");
+            std::printf("  a search round the end DIFFERS: the marker was not selected\n");
         allFound = allFound && found;
-        bench::printRuns("Next QZXJ-\\d+ before the key, s", before);
-        bench::printRuns("Next QZXJ-\\d+ after one key, s", after);
-        // The one cost the key adds is a copy of the text, written in large pages.
-        bench::printMedianRatio("Next QZXJ-\\d+ after one key vs before it", after, before, 5.0);
+        bench::printRuns("Next QZXJ-\\d+ round the end before the key, s", before);
+        bench::printRuns("Next QZXJ-\\d+ round the end after one key, s", after);
+        std::printf("  load average: %s\n", bench::loadAverage().constData());
+        bench::printMedianRatio("Next QZXJ-\\d+ round the end after one key vs before it", after, before,
+                                2.0);
+        const double textMiB = double(atEnd.size()) * 2 / kMiB;
+        std::printf("  memory kept after the search (resident after it less before it, medians): before the "
+                    "key %.1f MiB, after the key %.1f MiB; the text is %.0f MiB of UTF-16\n",
+                    bench::median(keptBefore), bench::median(keptAfter), textMiB);
+        const bench::GoalVerdict verdict = bench::judge(bench::median(keptAfter) <= textMiB / 20);
+        std::printf("  goal: the search after the key keeps at most 5%% of the text's size: %s\n",
+                    verdict.word);
     }
     const QString grep = QStandardPaths::findExecutable(QStringLiteral("pcre2grep"));
     if (grep.isEmpty()) {

@@ -103,11 +103,20 @@ auto sought(TextServices& failures, const LongWork::WhenSlow* slow, const Search
     return result;
 }
 
-QList<qint64> firstMatch(const PcreSubject& subject, const QString& pattern, qsizetype from, bool ignoreCase,
-                         TextServices& failures, const LongWork::WhenSlow* slow, bool& failed) {
+// The first match from `from` in the text's pieces, read where they lie.
+QList<qint64> firstMatch(const PieceFind::Pieces& text, const QString& pattern, qsizetype from,
+                         bool ignoreCase, TextServices& failures, const LongWork::WhenSlow* slow,
+                         bool& failed) {
     return sought(failures, slow, [&](TextServices& held) {
-        return forRegExMBSGeneral::RegExMBS_FirstMatch(subject, pattern, from, ignoreCase, held, &failed);
+        return forRegExMBSGeneral::RegExMBS_FirstMatch(text, pattern, from, ignoreCase, held, &failed);
     });
+}
+
+// The position one whole character after pos (a surrogate pair is one).
+qsizetype nextCharacter(const PieceFind::Pieces& text, qsizetype pos) {
+    QString scratch;
+    const QStringView two = text.view(pos, 2, scratch);
+    return two.size() == 2 && two[0].isHighSurrogate() && two[1].isLowSurrogate() ? pos + 2 : pos + 1;
 }
 
 bool matches(const PcreSubject& subject, const QString& pattern, bool ignoreCase, TextServices& failures,
@@ -147,16 +156,18 @@ SearchResult NonRegEx_LoopSearch(FindTarget& view, const QString& findText, bool
 SearchResult RegExMBS_LoopSearch(FindTarget& view, const QString& pattern, bool ignoreCase,
                                  TextServices& failures, const LongWork::WhenSlow* slow) {
     return orStopped([&]() -> SearchResult {
-        const auto subject = view.subject();
+        // The text where it lies: an edited one is not copied whole, and nothing is kept once the
+        // search has ended.
+        const auto kept = view.pieces();
+        const PieceFind::Pieces& text = kept->pieces;
         const qsizetype e = view.selectedRange().end();
         bool failed = false;
-        QList<qint64> match = firstMatch(*subject, pattern, e, ignoreCase, failures, slow, failed);
+        QList<qint64> match = firstMatch(text, pattern, e, ignoreCase, failures, slow, failed);
         if (failed) return -2;
         // An empty match at the selection's end would hold the search there: step over one code point.
         if (!match.isEmpty() && match.at(0) == e && match.at(1) == 0) {
-            if (e < subject->size()) {
-                const qsizetype from = subject->nextCharacter(e, false);
-                match = firstMatch(*subject, pattern, from, ignoreCase, failures, slow, failed);
+            if (e < text.size()) {
+                match = firstMatch(text, pattern, nextCharacter(text, e), ignoreCase, failures, slow, failed);
                 if (failed) return -2;
             } else {
                 match.clear();
@@ -165,7 +176,6 @@ SearchResult RegExMBS_LoopSearch(FindTarget& view, const QString& pattern, bool 
         if (!match.isEmpty()) return found(view, match.at(0), match.at(1));
         if (!forPlefs::pFindWrapAround) return -1;
         view.wrappedAround();
-        if (!matches(*subject, pattern, ignoreCase, failures, slow)) return -1;
         return RegExMBS_WrapAround(view, pattern, ignoreCase, failures, slow);
     });
 }
@@ -173,9 +183,9 @@ SearchResult RegExMBS_LoopSearch(FindTarget& view, const QString& pattern, bool 
 SearchResult RegExMBS_WrapAround(FindTarget& view, const QString& pattern, bool ignoreCase,
                                  TextServices& failures, const LongWork::WhenSlow* slow) {
     return orStopped([&]() -> SearchResult {
-        const auto subject = view.subject();
+        const auto kept = view.pieces();
         bool failed = false;
-        const QList<qint64> match = firstMatch(*subject, pattern, 0, ignoreCase, failures, slow, failed);
+        const QList<qint64> match = firstMatch(kept->pieces, pattern, 0, ignoreCase, failures, slow, failed);
         if (failed) return -2;
         if (match.isEmpty()) return -1;
         return found(view, match.at(0), match.at(1));

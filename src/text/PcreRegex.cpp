@@ -593,6 +593,17 @@ PcreRegex::PcreRegex(const QString& pattern, const PcreOptions& options, bool us
     size_t jitSize = 0;
     jit_ = useJit && !interpreterOnly && pcre2_jit_compile(code_, PCRE2_JIT_COMPLETE) == 0 &&
            pcre2_pattern_info(code_, PCRE2_INFO_JITSIZE, &jitSize) == 0 && jitSize > 0; // not with (*NO_JIT)
+    // A search in windows restarts runs where windows meet: only where no run's start, and no verb
+    // that ends or moves the search, can change what is found; an anchored pattern tries its one
+    // start position alone.
+    inWindows_ = mode_ != Mode::Whole && !dependsOnRunStart(pattern);
+    // The longest look-behind counts characters, and one nested in another reads further back than
+    // either: every backslash (\b, \B) and group opener is taken for one more, two units a character.
+    uint32_t lookBehind = 0;
+    pcre2_pattern_info(code_, PCRE2_INFO_MAXLOOKBEHIND, &lookBehind);
+    const qsizetype nested =
+        pattern.count(u'\\') + pattern.count(QLatin1String("(?")) + pattern.count(QLatin1String("(*")) + 1;
+    lookBehindUnits_ = 2 * (qsizetype(lookBehind) + 1) * nested + 4;
 }
 
 PcreRegex::~PcreRegex() {
@@ -603,17 +614,39 @@ PcreRegex::~PcreRegex() {
 
 PcreRegex::Result PcreRegex::exec(const PcreSubject& subject, qsizetype start, PcreBudget& budget,
                                   quint32 matchOptions) {
+    return run(subject, start, budget, matchOptions, false, nullptr);
+}
+
+PcreRegex::Result PcreRegex::execInWindow(const PcreSubject& window, qsizetype start, PcreBudget& budget,
+                                          bool atTextEnd, bool goesOn, qsizetype& reachedEnd) {
+    reachedEnd = -1;
+    if (atTextEnd) return run(window, start, budget, 0, goesOn, nullptr);
+    // Hard partial matching: an attempt that reaches the window's end stops the run there, before
+    // any later start position is tried, so that the caller can give it more text.
+    if (jit_ && !triedJitPartial_) {
+        triedJitPartial_ = true;
+        jitPartial_ = pcre2_jit_compile(code_, PCRE2_JIT_PARTIAL_HARD) == 0;
+    }
+    return run(window, start, budget, PCRE2_PARTIAL_HARD, goesOn, &reachedEnd);
+}
+
+PcreRegex::Result PcreRegex::run(const PcreSubject& subject, qsizetype start, PcreBudget& budget,
+                                 quint32 matchOptions, bool goesOn, qsizetype* reachedEnd) {
     runs_ = 0;
     if (!code_ || start < 0 || start > subject.size()) return Result::NoMatch;
     const auto units = reinterpret_cast<PCRE2_SPTR>(subject.units());
     const qsizetype size = subject.size();
     const bool inStretches = mode_ == Mode::Stretches && !(matchOptions & PCRE2_ANCHORED);
+    const bool useJit = jit_ && (!(matchOptions & PCRE2_PARTIAL_HARD) || jitPartial_);
     MatchContext& perThread = matchContext();
     pcre2_match_context* context = perThread.get();
     CalloutData& callout = perThread.callout();
     callout.budget = &budget;
     qsizetype from = subject.characterBoundary(start);
-    const qsizetype searchStart = from;
+    // Going on from an earlier window, the LF of a line end is passed by as the search that came to
+    // it would have passed it.
+    if (goesOn && lineEndIsOne_ && crMayStart_ && betweenCrAndLf(subject.units(), size, from)) from += 1;
+    const qsizetype searchStart = goesOn ? -1 : from;
     qsizetype interpretUpTo = -1; // after a JIT limit: the interpreter takes these positions one by one
     qsizetype stretch = kFirstStretch;
     quint32 options = matchOptions | PCRE2_NO_UTF_CHECK;
@@ -633,7 +666,7 @@ PcreRegex::Result PcreRegex::exec(const PcreSubject& subject, qsizetype start, P
         // A long search without a match: the program stays painted meanwhile.
         LongWork::keepAlive();
         const bool retrying = from <= interpretUpTo;
-        const bool jit = jit_ && !retrying;
+        const bool jit = useJit && !retrying;
         const qsizetype positions = retrying ? 1 : qMin(stretch, budget.slice());
         qsizetype limit = inStretches && from + positions - 1 < size ? from + positions - 1 : -1;
         const bool endsAtCallout = inStretches && !jit && interpretedCode_;
@@ -673,6 +706,10 @@ PcreRegex::Result PcreRegex::exec(const PcreSubject& subject, qsizetype start, P
             from = attempt + 1;
             options &= ~quint32(PCRE2_NOTEMPTY_ATSTART);
             continue;
+        }
+        if (rc == PCRE2_ERROR_PARTIAL && reachedEnd) {
+            *reachedEnd = qsizetype(ovector_[0]); // where the attempt that reached the end began
+            return Result::NoMatch;
         }
         if (rc == PCRE2_ERROR_CALLOUT) return tooLong();
         if (isLimit(rc)) {

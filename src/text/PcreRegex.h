@@ -196,6 +196,23 @@ public:
     // can begin with a CR), the LF is tried.
     Result exec(const PcreSubject& subject, qsizetype start, PcreBudget& budget, quint32 matchOptions = 0);
 
+    // The same on a subject that is one window of a longer text (PieceRegex), whose end may not be
+    // the text's end: where an attempt reached the window's end (so that more text could change
+    // what it finds), NoMatch is returned and `reachedEnd` set to where that attempt began, as
+    // PCRE2's hard partial matching tells it; else it is set to -1. A window that ends where the text
+    // does (`atTextEnd`) is searched as exec searches. With `goesOn` the start is not
+    // where the search began but where an earlier window left it: the rule for line ends holds
+    // at it as at any later start position (see exec).
+    Result execInWindow(const PcreSubject& window, qsizetype start, PcreBudget& budget, bool atTextEnd,
+                        bool goesOn, qsizetype& reachedEnd);
+    // Whether a search may be cut into windows at all: its matches depend on the text alone, not
+    // on where a run of the engine starts or what the verbs that end a search do (\G, (*COMMIT)
+    // and the other verbs, a leading (*NOTEMPTY_ATSTART) are read whole).
+    bool searchesInWindows() const { return inWindows_; }
+    // How many units before a start position an attempt may read (its look-behinds, \b and \B, even
+    // nested), with room to spare: a window holds that much text before its first start position.
+    qsizetype lookBehindUnits() const { return lookBehindUnits_; }
+
     // Offsets of the last match; group 0 is the whole match. -1 for a group that took no part.
     qsizetype groupStart(int group) const;
     qsizetype groupEnd(int group) const;
@@ -218,6 +235,8 @@ private:
     enum class Mode { Stretches, Callouts, Whole };
 
     Result tooLong();
+    Result run(const PcreSubject& subject, qsizetype start, PcreBudget& budget, quint32 matchOptions,
+               bool goesOn, qsizetype* reachedEnd);
 
     QString pattern_;
     PcreOptions options_;
@@ -230,6 +249,10 @@ private:
     pcre2_real_match_data_16* matchData_ = nullptr;
     const size_t* ovector_ = nullptr; // the match data's offsets
     bool jit_ = false;
+    bool jitPartial_ = false; // the JIT code for windows (hard partial matching) is made
+    bool triedJitPartial_ = false;
+    bool inWindows_ = false;
+    qsizetype lookBehindUnits_ = 0;
     bool lineEndIsOne_ = false; // the line-end rule applies (see exec)
     bool crMayStart_ = true;    // an attempt may start at a CR: then none starts at the LF after it
     Mode mode_ = Mode::Whole;

@@ -17,6 +17,8 @@ class Pieces {
 public:
     void append(QStringView piece);
     qsizetype size() const { return size_; }
+    // The pieces, in order.
+    const std::vector<QStringView>& parts() const { return pieces_; }
     // [start, start + length) clamped into the text: a view of the storage where it lies in one
     // piece, else a copy of it in `scratch`. Valid while the storage and `scratch` are.
     QStringView view(qsizetype start, qsizetype length, QString& scratch) const;

@@ -8,6 +8,7 @@
 #include "text/HugePages.h"
 #include "text/LongWork.h"
 #include "text/MemoryBound.h"
+#include "text/PieceRegex.h"
 #include "text/SpareText.h"
 #include "text/TextServices.h"
 
@@ -356,6 +357,30 @@ QList<qint64> RegExMBS_FirstMatch(const PcreSubject& s, const QString& pattern, 
     switch (re->exec(s, start, budget)) {
     case PcreRegex::Result::Match:
         return {re->groupStart(0), re->groupEnd(0) - re->groupStart(0)};
+    case PcreRegex::Result::NoMatch:
+        return {};
+    case PcreRegex::Result::LimitReached:
+        break;
+    }
+    reportLimit(failures, *re);
+    if (failed) *failed = true;
+    return {};
+}
+
+QList<qint64> RegExMBS_FirstMatch(const PieceFind::Pieces& text, const QString& pattern, qint64 start,
+                                  bool caseless, TextServices& failures, bool* failed) {
+    if (failed) *failed = false;
+    if (text.size() == 0 || pattern.isEmpty()) return {};
+    PcreRegex* re = compiled(pattern, standardRegexOptions(caseless), failures);
+    if (!re) {
+        if (failed) *failed = true;
+        return {};
+    }
+    PcreBudget budget(text.size() - qBound<qint64>(0, start, text.size()));
+    qsizetype matchStart = 0, matchEnd = 0;
+    switch (PieceRegex::first(*re, text, start, budget, matchStart, matchEnd)) {
+    case PcreRegex::Result::Match:
+        return {matchStart, matchEnd - matchStart};
     case PcreRegex::Result::NoMatch:
         return {};
     case PcreRegex::Result::LimitReached:

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "text/PcreRegex.h"
+#include "text/PieceFind.h"
 #include "text/TextEdits.h"
 #include "text/TextServices.h"
 
@@ -95,6 +96,11 @@ QList<qint64> RegExMBS_LastMatchStartBLenB(const PcreSubject& subject, const QSt
 // {start, length} of the first match at or after start; empty when there is none. failed, when
 // given, tells a pattern that does not compile or a limit reached (already reported) from no match.
 QList<qint64> RegExMBS_FirstMatch(const PcreSubject& subject, const QString& pattern, qint64 start,
+                                  bool caseless, TextServices& failures, bool* failed = nullptr);
+
+// The same first match in a text held in pieces, read where it lies (PieceRegex): no copy of the
+// whole text is kept.
+QList<qint64> RegExMBS_FirstMatch(const PieceFind::Pieces& text, const QString& pattern, qint64 start,
                                   bool caseless, TextServices& failures, bool* failed = nullptr);
 
 } // namespace forRegExMBSGeneral

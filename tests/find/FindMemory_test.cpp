@@ -1,8 +1,8 @@
-// A regular expression's Find Next searches an edited document in a copy of its text: where the
+// A regular expression's Find Previous searches an edited document in a copy of its text: where the
 // memory available cannot take the copy, the command ends with the memory alert, the document and
 // the selection as they were, and the program lives (before, the failed copy ended it). A plain
-// Find Next and Find Previous read the text where it lies, and find in the same room. The copy a
-// search keeps gives way to a later command that needs its room.
+// Find Next and Find Previous, and a regular expression's Find Next, read the text where it lies, and
+// find in the same room. The copy a search keeps gives way to a later command that needs its room.
 #include "AddressSpaceLimit.h"
 #include "FindPanelWindow.h"
 #include "RowBuilders.h"
@@ -41,7 +41,7 @@ TEST_F(FindMemory, ASearchWhoseCopyCannotBeMadeEndsWithTheMemoryAlertAndAPlainOn
     panel->CheckWrapAround->setChecked(true);
     panel->CheckInSelection->setChecked(false);
     const QByteArray tooLarge =
-        "\n\xE2\x80\x9CNext\xE2\x80\x9D could not be completed: its result is too large "
+        "\n\xE2\x80\x9CPrevious\xE2\x80\x9D could not be completed: its result is too large "
         "for the memory available.";
     // From 10: the first line's "xyz0" at 23, or round the start to the last line's.
     const struct {
@@ -52,7 +52,8 @@ TEST_F(FindMemory, ASearchWhoseCopyCannotBeMadeEndsWithTheMemoryAlertAndAPlainOn
     } cases[] = {
         {"Next", false, &FindPanel::findNext, "selected 23+4"},
         {"Previous", false, &FindPanel::findPrevious, "selected 41943023+4"},
-        {"Next", true, &FindPanel::findNext, "selected 10+0" + tooLarge},
+        {"Next", true, &FindPanel::findNext, "selected 23+4"},
+        {"Previous", true, &FindPanel::findPrevious, "selected 10+0" + tooLarge},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + (c.regEx ? " with RegEx" : ""));
@@ -69,11 +70,11 @@ TEST_F(FindMemory, ASearchWhoseCopyCannotBeMadeEndsWithTheMemoryAlertAndAPlainOn
     }
 }
 
-// A regular expression's Find Next keeps its copy of an edited text (80 MiB) for the next search,
-// and that copy gives way when a command needs its room: a set run on the first 4 Mi units after
-// the search finishes in room that it has after a plain search, far less than the copy and the run
-// need together (before, the kept copy had the run refused). The child runs on one core, so that
-// no helper thread's stack or heap changes the room the run needs.
+// Nothing a regular expression's Find Next leaves behind on an edited text (80 MiB as a copy) takes
+// the room a later command needs: a set run on the first 4 Mi units after the search finishes in
+// room that it has after a plain search, far less than such a copy and the run need together
+// (before, a kept copy had the run refused, until copies gave way to commands). The child runs on one core,
+// so that no helper thread's stack or heap changes the room the run needs.
 TEST_F(FindMemory, ASearchsKeptCopyGivesWayToACommandThatNeedsTheRoom) {
     TOVTEST_SKIP_WITH_ADDRESS_SANITIZER();
     ::mallopt(M_MMAP_THRESHOLD, 128 * 1024); // large blocks go back to the system when freed
