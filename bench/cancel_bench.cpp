@@ -131,7 +131,7 @@ Fingerprint fingerprintOf(const QuimbrelTextView* view) {
 
 Row measure(LongWorkHost& host, const Work& work, int presses, QWidget* escapeTo) {
     Row row;
-    row.name = QString::fromLatin1(work.name);
+    row.name = QString::fromUtf8(work.name);
     Watch watch;
     watch.escapeTo = escapeTo;
     host.setPumpHook([&watch] { watch.pumped(); });
