@@ -171,7 +171,11 @@ Window1::Window1(const Services& services)
     Event_Open();
 }
 
-Window1::~Window1() = default;
+Window1::~Window1() {
+    // QWidget's destructor closes the window and hides its children after this object's own part
+    // is gone; the find bar's hide would then lay the area out through members that no longer exist.
+    if (findBar) disconnect(findBar, &FindBar::visibilityChanged, nullptr, nullptr);
+}
 
 void Window1::Event_Open() {
     // A copy of the current window's theme (Shell::w still names the window current before this
