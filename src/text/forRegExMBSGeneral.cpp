@@ -344,41 +344,23 @@ QList<qint64> RegExMBS_LastMatchStartBLenB(const PcreSubject& s, const QString& 
     return last;
 }
 
-QList<qint64> RegExMBS_FirstMatch(const PcreSubject& s, const QString& pattern, qint64 start, bool caseless,
-                                  TextServices& failures, bool* failed) {
-    if (failed) *failed = false;
-    if (s.size() == 0 || pattern.isEmpty()) return {};
-    PcreRegex* re = compiled(pattern, standardRegexOptions(caseless), failures);
-    if (!re) {
-        if (failed) *failed = true;
-        return {};
-    }
-    PcreBudget budget(s.size() - qBound<qint64>(0, start, s.size()));
-    switch (re->exec(s, start, budget)) {
-    case PcreRegex::Result::Match:
-        return {re->groupStart(0), re->groupEnd(0) - re->groupStart(0)};
-    case PcreRegex::Result::NoMatch:
-        return {};
-    case PcreRegex::Result::LimitReached:
-        break;
-    }
-    reportLimit(failures, *re);
-    if (failed) *failed = true;
-    return {};
-}
+namespace {
 
-QList<qint64> RegExMBS_FirstMatch(const PieceFind::Pieces& text, const QString& pattern, qint64 start,
-                                  bool caseless, TextServices& failures, bool* failed) {
+// The first match at or after `start` in a subject of `size` units, as {start, length}; `search`
+// runs the compiled pattern over the subject and sets the match's bounds.
+template <typename Search>
+QList<qint64> firstMatchIn(qint64 size, const QString& pattern, qint64 start, bool caseless, TextServices& failures,
+                           bool* failed, Search search) {
     if (failed) *failed = false;
-    if (text.size() == 0 || pattern.isEmpty()) return {};
+    if (size == 0 || pattern.isEmpty()) return {};
     PcreRegex* re = compiled(pattern, standardRegexOptions(caseless), failures);
     if (!re) {
         if (failed) *failed = true;
         return {};
     }
-    PcreBudget budget(text.size() - qBound<qint64>(0, start, text.size()));
+    PcreBudget budget(size - qBound<qint64>(0, start, size));
     qsizetype matchStart = 0, matchEnd = 0;
-    switch (PieceRegex::first(*re, text, start, budget, matchStart, matchEnd)) {
+    switch (search(*re, budget, matchStart, matchEnd)) {
     case PcreRegex::Result::Match:
         return {matchStart, matchEnd - matchStart};
     case PcreRegex::Result::NoMatch:
@@ -389,6 +371,29 @@ QList<qint64> RegExMBS_FirstMatch(const PieceFind::Pieces& text, const QString& 
     reportLimit(failures, *re);
     if (failed) *failed = true;
     return {};
+}
+
+} // namespace
+
+QList<qint64> RegExMBS_FirstMatch(const PcreSubject& s, const QString& pattern, qint64 start, bool caseless,
+                                  TextServices& failures, bool* failed) {
+    return firstMatchIn(s.size(), pattern, start, caseless, failures, failed,
+                        [&](PcreRegex& re, PcreBudget& budget, qsizetype& matchStart, qsizetype& matchEnd) {
+                            const PcreRegex::Result result = re.exec(s, start, budget);
+                            if (result == PcreRegex::Result::Match) {
+                                matchStart = re.groupStart(0);
+                                matchEnd = re.groupEnd(0);
+                            }
+                            return result;
+                        });
+}
+
+QList<qint64> RegExMBS_FirstMatch(const PieceFind::Pieces& text, const QString& pattern, qint64 start,
+                                  bool caseless, TextServices& failures, bool* failed) {
+    return firstMatchIn(text.size(), pattern, start, caseless, failures, failed,
+                        [&](PcreRegex& re, PcreBudget& budget, qsizetype& matchStart, qsizetype& matchEnd) {
+                            return PieceRegex::first(re, text, start, budget, matchStart, matchEnd);
+                        });
 }
 
 QString RegExMBS_CheckSyntax(const QString& pattern, bool caseless) {
