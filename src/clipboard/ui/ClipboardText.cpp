@@ -23,7 +23,7 @@ namespace ClipboardText {
 namespace {
 
 // What another program offers as UTF-8 bytes by name, which Qt hands over as they are (Wayland).
-constexpr QLatin1String kPlainUtf8(XTextForm::kPlainUtf8);
+constexpr QLatin1String kPlainUtf8(XTextForm::kPlainUtf8, sizeof(XTextForm::kPlainUtf8) - 1);
 
 // What takes another program's text: its work and its alerts are named after it.
 enum class Route { Paste, Drop };

@@ -25,12 +25,12 @@
 
 namespace {
 
-constexpr QLatin1String kPlainText(XTextForm::kPlain);
+constexpr QLatin1String kPlainText(XTextForm::kPlain, sizeof(XTextForm::kPlain) - 1);
 // What another program may ask for by name besides text/plain (which Qt also answers as
 // UTF8_STRING): the same UTF-8 bytes.
-constexpr QLatin1String kPlainUtf8(XTextForm::kPlainUtf8);
+constexpr QLatin1String kPlainUtf8(XTextForm::kPlainUtf8, sizeof(XTextForm::kPlainUtf8) - 1);
 // A drag's own name for the X form (a drag's forms are the atoms of their names).
-constexpr QLatin1String kCompoundText(XTextForm::kCompoundText);
+constexpr QLatin1String kCompoundText(XTextForm::kCompoundText, sizeof(XTextForm::kCompoundText) - 1);
 
 bool isTextFormat(const QString& mimeType) {
     return mimeType == kPlainText || mimeType == kPlainUtf8;
@@ -228,7 +228,8 @@ std::optional<QByteArray> compoundTextOf(qsizetype units, Each&& each, const std
             if (at + n < stretch.size() && stretch[at + n - 1].isHighSurrogate()) --n;
             const QStringView piece = stretch.sliced(at, n);
             at += n;
-            if (std::all_of(piece.begin(), piece.end(), [](QChar c) { return writtenAsLatin1(c.unicode()); })) {
+            if (std::all_of(piece.begin(), piece.end(),
+                            [](QChar c) { return writtenAsLatin1(c.unicode()); })) {
                 roomFor(piece.size());
                 const qsizetype from = out.size();
                 out.resize(from + piece.size());
