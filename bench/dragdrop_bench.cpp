@@ -26,6 +26,8 @@
 #include "LaunchDesktop.h"
 #include "WindowBench.h"
 
+#include "DragWindows.h"
+
 #include "clipboard/PastedText.h"
 #include "document/ui/FindBar.h"
 
@@ -46,6 +48,10 @@
 #include <sys/resource.h>
 
 namespace {
+
+using dndpeer::DragPositions;
+using dndpeer::inWindow;
+using dndpeer::windowOf;
 
 // Set in each copy that runs one route on the private desktop: "ROUTE BYTES".
 constexpr const char* kCaseVariable = "DRAGDROP_BENCH_CASE";
@@ -227,23 +233,6 @@ private:
     xcb_atom_t finished_ = XCB_ATOM_NONE;
 };
 
-// Counts the positions of a drag over a widget of the program.
-class DragPositions : public QObject {
-public:
-    explicit DragPositions(const QWidget* widget) : widget_(widget) { qApp->installEventFilter(this); }
-    ~DragPositions() override { qApp->removeEventFilter(this); }
-    std::atomic<int> count{0};
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == widget_ && event->type() == QEvent::DragMove) ++count;
-        return false;
-    }
-
-private:
-    const QWidget* widget_;
-};
-
 // The alerts the program showed (each answered at once, as its default button).
 class AlertRecord : public Other::AlertSink {
 public:
@@ -394,14 +383,6 @@ Window1* openAt(const QString& file, QPoint at) {
     if (!QTest::qWaitForWindowExposed(window, 60000)) return nullptr;
     bench::settle();
     return window;
-}
-
-QPoint inWindow(const QWidget& widget, QPoint local) {
-    return widget.mapTo(widget.window(), local);
-}
-
-QString windowOf(const QWidget& widget) {
-    return QString::number(widget.window()->winId());
 }
 
 // The text's UTF-8 as the document holds it.

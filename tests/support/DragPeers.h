@@ -5,6 +5,7 @@
 #pragma once
 
 #include "DesktopSession.h"
+#include "DragWindows.h"
 #include "TestSupport.h"
 #include "XStep.h"
 
@@ -44,10 +45,9 @@ public:
             process_.start(QStringLiteral(TOVAREL_QT_DND_PEER), arguments);
             break;
         case Toolkit::Gtk:
-            process_.start(
-                systemPython(),
-                QStringList{QStringLiteral(TOVAREL_SOURCE_DIR "/tests/support/peers/gtk_dnd_peer.py")} +
-                    arguments);
+            process_.start(systemPython(), QStringList{QStringLiteral(
+                                               TOVAREL_SOURCE_DIR "/tests/support/peers/gtk_dnd_peer.py")} +
+                                               arguments);
             break;
         case Toolkit::Xlib:
             process_.start(QStringLiteral(TOVAREL_XLIB_DND_PEER), arguments);
@@ -103,8 +103,7 @@ private:
             else if (word == "over") {
                 positions = rest.split(' ').value(0).toInt();
                 if (rest.endsWith(" taken")) ++taken;
-            }
-            else if (word == "left")
+            } else if (word == "left")
                 left = true;
             else if (word == "dropped")
                 dropped = rest;
@@ -180,31 +179,6 @@ private:
     std::atomic<bool> ok_{false};
     std::thread thread_;
 };
-
-// Counts the positions of a drag over a widget of the program.
-class DragPositions : public QObject {
-public:
-    explicit DragPositions(const QWidget* widget) : widget_(widget) { qApp->installEventFilter(this); }
-    ~DragPositions() override { qApp->removeEventFilter(this); }
-    std::atomic<int> count{0};
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == widget_ && event->type() == QEvent::DragMove) ++count;
-        return false;
-    }
-
-private:
-    const QWidget* widget_;
-};
-
-inline QString windowOf(const QWidget& widget) {
-    return QString::number(widget.window()->winId());
-}
-
-inline QPoint inWindow(const QWidget& widget, QPoint local) {
-    return widget.mapTo(widget.window(), local);
-}
 
 // A window with a text view holding `text`, shown and exposed at the screen's top left (the peers'
 // windows stand beside it), with the caret at the text's end or all of the text selected.
