@@ -2,6 +2,7 @@
 #include "editor/TextBuffer.h"
 
 #include "text/GrowingText.h"
+#include "text/HugePages.h"
 #include "text/LongWork.h"
 
 #include <algorithm>
@@ -92,8 +93,7 @@ bool TextBuffer::isSpill(const Chunk& chunk) const {
 }
 
 qsizetype TextBuffer::roomOf(const Chunk& chunk) const {
-    if (chunk.text.isDetached())
-        return std::min(kMaxChunk, chunk.text.capacity() - chunk.text.data_ptr().freeSpaceAtBegin());
+    if (chunk.text.isDetached()) return std::min(kMaxChunk, Memory::roomOf(chunk.text));
     // A chunk still in the loaded text may take its whole share of it, when nothing else holds
     // that text.
     if (!inLoaded(chunk) || !loaded_.isDetached()) return 0;

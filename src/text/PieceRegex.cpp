@@ -20,12 +20,6 @@ constexpr qsizetype kWindow = qsizetype(64) << 10;
 // A copy of the whole text is made a stretch at a time, with a chance to cancel between them.
 constexpr qsizetype kCopyStretch = qsizetype(256) << 10;
 
-bool isHigh(char16_t u) {
-    return (u & 0xFC00) == 0xD800;
-}
-bool isLow(char16_t u) {
-    return (u & 0xFC00) == 0xDC00;
-}
 // A unit that ends a line in any of the engine's conventions.
 bool endsLine(char16_t u) {
     return u == u'\n' || u == u'\r' || u == 0x0B || u == 0x0C || u == 0x85 || u == 0x2028 || u == 0x2029 ||
@@ -86,7 +80,7 @@ public:
     // reports no partial match for it there).
     bool mayEndAt(qsizetype to) const {
         const char16_t last = unit(to - 1);
-        return !endsLine(last) && !(isHigh(last) && isLow(unit(to)));
+        return !endsLine(last) && !(QChar::isHighSurrogate(last) && QChar::isLowSurrogate(unit(to)));
     }
 
 private:
@@ -129,7 +123,8 @@ PcreRegex::Result first(PcreRegex& re, const PieceFind::Pieces& pieces, qsizetyp
     qsizetype need = 0;       // after an attempt reached a window's end: how far the next must reach
     for (;;) {
         qsizetype from = std::max<qsizetype>(0, pos - before);
-        if (from > 0 && isLow(text.unit(from)) && isHigh(text.unit(from - 1))) --from;
+        if (from > 0 && QChar::isLowSurrogate(text.unit(from)) && QChar::isHighSurrogate(text.unit(from - 1)))
+            --from;
         // In the storage where the text before pos and after it lies in one block; else copied.
         qsizetype to = -1;
         const Blocks::Block& block = text.at(from);
