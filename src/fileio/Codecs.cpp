@@ -466,13 +466,29 @@ Utf8Decoding decodeUtf8Into(QByteArrayView bytes, char16_t* out, qsizetype room)
     return {Utf8Decoded::Done, o};
 }
 
+namespace {
+
+// The blocks of writeUtf8 and writeUtf8Until in the widest instructions the processor has, with
+// or without the stops; the units they leave, fewer than a block, are the caller's. Null at a
+// surrogate without its partner.
+template <bool kStops>
+uchar* writeUtf8InBlocks(const char16_t*& s, const char16_t* end, uchar* o, char16_t stopA = 0,
+                         char16_t stopB = 0) {
+#if defined(TOVAREL_UTF8_AVX2)
+    if (kHasWide) return writeUtf8WideBlocks<kStops>(s, end, o, stopA, stopB);
+    if (kHasAvx2) return writeUtf8Blocks<kStops>(s, end, o, stopA, stopB);
+#else
+    (void)s, (void)end, (void)stopA, (void)stopB;
+#endif
+    return o;
+}
+
+} // namespace
+
 uchar* writeUtf8(QStringView text, uchar* o) {
     const char16_t* s = text.utf16();
     const char16_t* const end = s + text.size();
-#if defined(TOVAREL_UTF8_AVX2)
-    if (kHasWide && !(o = writeUtf8WideBlocks<false>(s, end, o))) return nullptr;
-    if (kHasAvx2 && !(o = writeUtf8Blocks<false>(s, end, o))) return nullptr;
-#endif
+    o = writeUtf8InBlocks<false>(s, end, o);
     while (s < end && o)
         o = writeUtf8Char(s, end, o);
     return o;
@@ -480,25 +496,11 @@ uchar* writeUtf8(QStringView text, uchar* o) {
 
 uchar* writeUtf8Until(const char16_t*& from, const char16_t* end, uchar* o, char16_t stopA, char16_t stopB) {
     const char16_t* s = from;
-#if defined(TOVAREL_UTF8_AVX2)
-    if (kHasWide) {
-        o = writeUtf8WideBlocks<true>(s, end, o, stopA, stopB);
-        while (o && s < end && *s != stopA && *s != stopB)
-            o = writeUtf8Char(s, end, o);
-        from = s;
-        return o;
-    }
-    if (kHasAvx2 && !(o = writeUtf8Blocks<true>(s, end, o, stopA, stopB))) return nullptr;
+    o = writeUtf8InBlocks<true>(s, end, o, stopA, stopB);
     while (o && s < end && *s != stopA && *s != stopB)
         o = writeUtf8Char(s, end, o);
     from = s;
     return o;
-#else
-    while (o && s < end && *s != stopA && *s != stopB)
-        o = writeUtf8Char(s, end, o);
-    from = s;
-    return o;
-#endif
 }
 
 bool isWellFormed(QStringView text) {

@@ -493,6 +493,54 @@ TEST(Utf8, WritesUpToEachStopAndRefusesLoneSurrogates) {
     }
 }
 
+// Where a change of width meets the writer's blocks: one character of each width (a surrogate
+// without its partner too) at every place of a run of another width over the first blocks, written
+// whole, and up to a stop (one stop or two) after the text or right after that character.
+TEST(Utf8, EveryPlaceOfAWidthChangeInTheBlocks) {
+    const QString runs[] = {QStringLiteral("a"), QStringLiteral("\u00E9"), QStringLiteral("あ"),
+                            QStringLiteral("\U0001F600")};
+    const QString ones[] = {QStringLiteral("a"),          QStringLiteral("\u00E9"), QStringLiteral("あ"),
+                            QStringLiteral("\U0001F600"), QString(QChar(0xD800)),  QString(QChar(0xDC00))};
+    struct Stops {
+        char16_t a, b;
+    };
+    constexpr qsizetype kUnits = 52;
+    for (const QString& run : runs)
+        for (const QString& one : ones)
+            for (qsizetype at = 0; at * run.size() < kUnits; ++at) {
+                const QString before = run.repeated(at) + one;
+                const QString after = run.repeated((kUnits - at * run.size()) / run.size());
+                const bool wellFormed = Codecs::isWellFormed(one);
+                SCOPED_TRACE((before + after).toUtf8().toHex(' ').toStdString());
+                const QString text = before + after;
+                std::vector<uchar> out(std::size_t(text.size() + 2) * 3 + 32, 0xA5);
+                const uchar* end = Codecs::writeUtf8(text, out.data());
+                if (!wellFormed) {
+                    EXPECT_EQ(end, nullptr);
+                } else {
+                    ASSERT_NE(end, nullptr);
+                    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(out.data()), end - out.data()),
+                              text.toUtf8());
+                }
+                for (const Stops stops : {Stops{u'\r', u'\r'}, Stops{u'\n', u'\r'}})
+                    for (const QString& head : {text, before}) {
+                        const QString stopped = head + QChar(stops.b) + after;
+                        const char16_t* from = reinterpret_cast<const char16_t*>(stopped.utf16());
+                        const char16_t* const stop = from + head.size();
+                        const uchar* written = Codecs::writeUtf8Until(
+                            from, from + stopped.size(), out.data(), stops.a, stops.b);
+                        if (!wellFormed) {
+                            EXPECT_EQ(written, nullptr);
+                            continue;
+                        }
+                        ASSERT_NE(written, nullptr);
+                        EXPECT_EQ(from, stop);
+                        EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(out.data()), written - out.data()),
+                                  head.toUtf8());
+                    }
+            }
+}
+
 TEST(Utf16, DropsOneMarkAndRefusesUnpairedSurrogates) {
     const struct {
         QByteArray little;
