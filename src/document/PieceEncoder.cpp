@@ -335,8 +335,24 @@ bool PieceEncoder::encodeRun(QStringView run) {
 
 namespace {
 
+// Pieces that lie one right after the other in memory, as the views of a loaded text's one block do,
+// are encoded together up to a slice: each piece encoded costs a call chain and a few units written
+// one by one at its end, a few per cent of encoding pieces of a few thousand units.
 std::optional<QByteArray> encodeAll(PieceEncoder& encoder, const TextPieces& text) {
-    if (text.read) text.read([&encoder](QStringView piece) { return encoder.add(piece); });
+    QStringView run;
+    bool going = true;
+    if (text.read)
+        text.read([&](QStringView piece) {
+            if (!run.isEmpty() && run.utf16() + run.size() == piece.utf16() &&
+                run.size() + piece.size() <= kSliceUnits) {
+                run = QStringView(run.utf16(), run.size() + piece.size());
+                return true;
+            }
+            going = run.isEmpty() || encoder.add(run);
+            run = piece;
+            return going;
+        });
+    if (going && !run.isEmpty()) encoder.add(run);
     return encoder.finish();
 }
 
@@ -464,7 +480,12 @@ std::optional<QByteArray> encodePieces(const TextPieces& text, LineBreakID lineB
 
 int encodePieces(const TextPieces& text, LineBreakID lineBreaksID, EncodingID encodingID,
                  const PieceEncoder::Writer& write, bool checked) {
-    if (checked && text.read && text.length >= kParallelUnits && cutsAnywhere(encodingID))
+    // UTF-8 is made here, a buffer at a time between the writes: its encoding costs less than the
+    // kernel's copy of the bytes into the file, and a helper cost more processor time than it saved
+    // (its wake-ups, its slots' fresh memory, and a copy from memory no longer in this core's
+    // cache), with no earlier end on a busy machine either.
+    if (checked && text.read && text.length >= kParallelUnits && cutsAnywhere(encodingID) &&
+        encodingID != EncodingID::UTF8)
         return encodeInParallel(text, lineBreaksID, encodingID, write);
     PieceEncoder encoder(encodingID, lineBreaksID, text.length, write,
                          checked ? PieceEncoder::Role::EncodeChecked : PieceEncoder::Role::Encode);

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -31,9 +32,26 @@ using L = LineBreakID;
 constexpr EncodingID kWritten[] = {E::UTF8,  E::UTF16, E::UTF16LE,    E::UTF16BE,
                                    E::ASCII, E::CP932, E::MacJapanese};
 
-// The text cut into the given pieces; text and cuts must outlive the result.
-TextPieces cutPieces(const QString& text, const std::vector<qsizetype>& cuts) {
-    return {text.size(), [&text, &cuts](const std::function<bool(QStringView)>& piece) {
+// The text cut into the given pieces: views of the text itself, lying one right after the other as
+// a loaded document's do, or with `apart`, each a copy in memory of its own (kept with the result),
+// as an edited document's are. The text and cuts must outlive the result.
+TextPieces cutPieces(const QString& text, const std::vector<qsizetype>& cuts, bool apart = false) {
+    std::shared_ptr<std::vector<QString>> copies;
+    if (apart) {
+        copies = std::make_shared<std::vector<QString>>();
+        qsizetype from = 0;
+        for (const qsizetype cut : cuts) {
+            copies->push_back(text.sliced(from, cut - from));
+            from = cut;
+        }
+        copies->push_back(text.sliced(from));
+    }
+    return {text.size(), [&text, &cuts, copies](const std::function<bool(QStringView)>& piece) {
+                if (copies) {
+                    for (const QString& copy : *copies)
+                        if (!piece(copy)) return;
+                    return;
+                }
                 qsizetype from = 0;
                 for (const qsizetype cut : cuts) {
                     if (!piece(QStringView(text).sliced(from, cut - from))) return;
@@ -44,8 +62,8 @@ TextPieces cutPieces(const QString& text, const std::vector<qsizetype>& cuts) {
 }
 
 std::optional<QByteArray> encodeCut(const QString& text, const std::vector<qsizetype>& cuts,
-                                    LineBreakID breaks, EncodingID encoding) {
-    return encodePieces(cutPieces(text, cuts), breaks, encoding);
+                                    LineBreakID breaks, EncodingID encoding, bool apart = false) {
+    return encodePieces(cutPieces(text, cuts, apart), breaks, encoding);
 }
 
 // The bytes a writer gets from the encoder of a text found holdable already.
@@ -133,17 +151,62 @@ TEST(PieceEncoder, EveryCutGivesTheWholeTextsBytes) {
                 for (qsizetype a = 1; a < text.size(); ++a)
                     units.push_back(a);
                 cutLists.push_back(units);
-                for (const std::vector<qsizetype>& cuts : cutLists) {
-                    SCOPED_TRACE(describe(text, cuts, breaks, encoding).toStdString());
-                    EXPECT_EQ(encodeCut(text, cuts, breaks, encoding), whole);
-                    EXPECT_EQ(canHold(cutPieces(text, cuts), encoding), whole.has_value());
+                for (const std::vector<qsizetype>& cuts : cutLists)
+                    for (const bool apart : {false, true}) {
+                        SCOPED_TRACE(describe(text, cuts, breaks, encoding).toStdString() +
+                                     (apart ? " | apart" : ""));
+                        EXPECT_EQ(encodeCut(text, cuts, breaks, encoding, apart), whole);
+                        EXPECT_EQ(canHold(cutPieces(text, cuts, apart), encoding), whole.has_value());
+                        if (whole) {
+                            EXPECT_EQ(writtenChecked(cutPieces(text, cuts, apart), breaks, encoding), *whole);
+                        } else if (checksAsItEncodes(encoding)) {
+                            EXPECT_EQ(encodedUnchecked(cutPieces(text, cuts, apart), breaks, encoding), -1);
+                        }
+                    }
+            }
+}
+
+// Pieces that lie one right after the other in memory are encoded together, up to a slice of them
+// at a time: a surrogate pair or a CR LF across the seam of two of them, where such a slice ends or
+// inside one, is one character or one break, and a lone surrogate there refuses the UTF-8 bytes.
+TEST(PieceEncoder, PiecesOneAfterAnotherGiveTheWholeTextsBytes) {
+    constexpr qsizetype kPiece = TextBuffer::kLoadChunk;
+    constexpr qsizetype kSlice = 64 * 1024; // the most encoded in one go
+    QString base;
+    for (int i = 0; base.size() < 2 * kSlice + 3 * kPiece; ++i)
+        base += QStringLiteral("行%1 line あいう\n").arg(i);
+    std::vector<qsizetype> cuts;
+    for (qsizetype at = kPiece; at < base.size(); at += kPiece)
+        cuts.push_back(at);
+    // Two units put over the last unit of a piece and the first of the next.
+    const QString across[] = {
+        QStringLiteral("\U0001F600"),
+        QStringLiteral("\r\n"),
+        QString(QChar(0xD800)) + QLatin1Char('x'),
+        QLatin1Char('x') + QChar(0xDC00),
+    };
+    for (const qsizetype seam : {kSlice - kPiece, kSlice, kSlice + kPiece, 2 * kSlice})
+        for (const QString& units : across) {
+            QString text = base;
+            text.replace(seam - 1, 2, units);
+            for (const EncodingID encoding : {E::UTF8, E::UTF16LE})
+                for (const LineBreakID breaks : {L::LF, L::CRLF, L::Keep}) {
+                    SCOPED_TRACE(QStringLiteral("seam %1 units %2 %3 breaks %4 encoding %5")
+                                     .arg(seam)
+                                     .arg(int(units[0].unicode()), 0, 16)
+                                     .arg(int(units[1].unicode()), 0, 16)
+                                     .arg(qint64(breaks))
+                                     .arg(EncodingSetting::storedEncoding(encoding))
+                                     .toStdString());
+                    const std::optional<QByteArray> whole = encodeWhole(text, breaks, encoding);
+                    EXPECT_TRUE(encodeCut(text, cuts, breaks, encoding) == whole);
                     if (whole) {
-                        EXPECT_EQ(writtenChecked(cutPieces(text, cuts), breaks, encoding), *whole);
+                        EXPECT_TRUE(writtenChecked(cutPieces(text, cuts), breaks, encoding) == *whole);
                     } else if (checksAsItEncodes(encoding)) {
                         EXPECT_EQ(encodedUnchecked(cutPieces(text, cuts), breaks, encoding), -1);
                     }
                 }
-            }
+        }
 }
 
 // The check before a save goes over the whole text: inside long work it gives the work's own window
