@@ -88,12 +88,13 @@ inline uchar* writeUtf8Char(const char16_t*& s, const char16_t* end, uchar* o) {
 
 // For four units that each take one to three bytes, laid out a unit to 32 bits as the blocks below
 // lay them out (its byte as ASCII, the last byte of two or three, the first of three, and the first
-// of two or the middle of three): which of those bytes make the UTF-8, in order, and how many they
-// are. The index has two bits a unit, from the lowest: whether it takes one byte, and whether it
-// takes one or two (a unit with neither takes three).
+// of two or the middle of three): which of those bytes make the UTF-8, in order, and in the last
+// byte, which the shuffle never fills (twelve bytes at most), how many they are, plus 0x80 so that
+// the shuffle leaves a zero there. The index has two bits a unit, from the lowest: whether it takes
+// one byte, and whether it takes one or two (a unit with neither takes three).
 struct Utf8Pack {
+    static constexpr int kLengthAt = 15;
     alignas(16) std::array<std::array<qint8, 16>, 256> shuffle{};
-    std::array<quint8, 256> length{};
     constexpr Utf8Pack() {
         for (int index = 0; index < 256; ++index) {
             int at = 0;
@@ -113,19 +114,19 @@ struct Utf8Pack {
             }
             for (int rest = at; rest < 16; ++rest)
                 shuffle[index][rest] = qint8(-128); // a zero byte
-            length[index] = quint8(at);
+            shuffle[index][kLengthAt] = qint8(0x80 | at);
         }
     }
 };
 constexpr Utf8Pack kUtf8Pack;
 
-// Four units laid out as Utf8Pack says, of the kinds `index` gives: their UTF-8 at `o`, in a store
-// of 16 bytes; returns the end of their bytes.
-__attribute__((target("avx2"))) inline uchar* writeFourUnits(__m128i fourUnits, unsigned index, uchar* o) {
+// Four units laid out as Utf8Pack says, of the kinds whose index times 16 is `offset` (the entry's
+// place in the table): their UTF-8 at `o`, in a store of 16 bytes; returns the end of their bytes.
+__attribute__((target("avx2"))) inline uchar* writeFourUnits(__m128i fourUnits, unsigned offset, uchar* o) {
+    const auto* entry = reinterpret_cast<const qint8*>(kUtf8Pack.shuffle.data()) + offset;
     _mm_storeu_si128(reinterpret_cast<__m128i*>(o),
-                     _mm_shuffle_epi8(fourUnits, _mm_load_si128(reinterpret_cast<const __m128i*>(
-                                                     kUtf8Pack.shuffle[index].data()))));
-    return o + kUtf8Pack.length[index];
+                     _mm_shuffle_epi8(fourUnits, _mm_load_si128(reinterpret_cast<const __m128i*>(entry))));
+    return o + (quint8(entry[Utf8Pack::kLengthAt]) - 0x80);
 }
 
 // A save's text is read once, straight from memory: the blocks ask for the units this far ahead of
@@ -146,7 +147,7 @@ inline void readAhead(const char16_t* s) {
 // `stopA` or `stopB`, `from` left at it: the block that holds it is written whole and the end of
 // what it wrote taken back to the end of the units before the stop, the bytes past it being
 // scratch. Null at a surrogate without its partner.
-template <bool kStops>
+template <int kStops>
 __attribute__((target("avx2"))) uchar* writeUtf8Blocks(const char16_t*& from, const char16_t* end, uchar* o,
                                                        char16_t stopA = 0, char16_t stopB = 0) {
     const char16_t* s = from;
@@ -166,16 +167,19 @@ __attribute__((target("avx2"))) uchar* writeUtf8Blocks(const char16_t*& from, co
     __m256i threeMark = _mm256_set1_epi16(0x4000);
     // Made once and kept: left to itself, GCC builds each of these anew in every block, from a
     // general register, which costs about a third of the block's instructions.
-    asm("" : "+x"(notAscii), "+x"(above2), "+x"(surrogate), "+x"(stopsA), "+x"(stopsB), "+x"(lowTwice));
+    asm("" : "+x"(notAscii), "+x"(above2), "+x"(surrogate), "+x"(lowTwice));
     asm(""
         : "+x"(lowBits), "+x"(lastMark), "+x"(middleBits), "+x"(moveUp), "+x"(firstMarks), "+x"(threeMark));
+    if constexpr (kStops >= 1) asm("" : "+x"(stopsA));
+    if constexpr (kStops == 2) asm("" : "+x"(stopsB));
     while (end - s >= 18) {
         readAhead(s);
         const __m256i units = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
         int count = 16; // the units before the first stop
-        if constexpr (kStops) {
-            const unsigned stops = unsigned(_mm256_movemask_epi8(
-                _mm256_or_si256(_mm256_cmpeq_epi16(units, stopsA), _mm256_cmpeq_epi16(units, stopsB))));
+        if constexpr (kStops > 0) {
+            __m256i found = _mm256_cmpeq_epi16(units, stopsA);
+            if constexpr (kStops == 2) found = _mm256_or_si256(found, _mm256_cmpeq_epi16(units, stopsB));
+            const unsigned stops = unsigned(_mm256_movemask_epi8(found));
             if (stops) {
                 count = std::countr_zero(stops) / 2;
                 if (count == 0) break;
@@ -215,13 +219,12 @@ __attribute__((target("avx2"))) uchar* writeUtf8Blocks(const char16_t*& from, co
         // Units 0-3 and 8-11, then 4-7 and 12-15, each in 32 bits.
         const __m256i first = _mm256_unpacklo_epi16(low, high);
         const __m256i second = _mm256_unpackhi_epi16(low, high);
-        const unsigned kinds = (unsigned(_mm256_movemask_epi8(oneMask)) & 0x55555555u) |
-                               (unsigned(_mm256_movemask_epi8(oneOrTwoMask)) & 0xAAAAAAAAu);
+        const unsigned kinds = unsigned(_mm256_movemask_epi8(_mm256_blendv_epi8(oneMask, oneOrTwoMask, lastMark)));
         uchar* const blockStart = o;
-        o = writeFourUnits(_mm256_castsi256_si128(first), kinds & 0xFF, o);
-        o = writeFourUnits(_mm256_castsi256_si128(second), (kinds >> 8) & 0xFF, o);
-        o = writeFourUnits(_mm256_extracti128_si256(first, 1), (kinds >> 16) & 0xFF, o);
-        o = writeFourUnits(_mm256_extracti128_si256(second, 1), kinds >> 24, o);
+        o = writeFourUnits(_mm256_castsi256_si128(first), (kinds << 4) & 0xFF0, o);
+        o = writeFourUnits(_mm256_castsi256_si128(second), (kinds >> 4) & 0xFF0, o);
+        o = writeFourUnits(_mm256_extracti128_si256(first, 1), (kinds >> 12) & 0xFF0, o);
+        o = writeFourUnits(_mm256_extracti128_si256(second, 1), (kinds >> 20) & 0xFF0, o);
         if (count < 16) {
             // Three bytes a unit before the stop, less one for each of the two marks it has.
             o = blockStart + 3 * count - std::popcount(kinds & ((1u << (2 * count)) - 1));
@@ -241,7 +244,7 @@ __attribute__((target("avx2"))) uchar* writeUtf8Blocks(const char16_t*& from, co
 // mask. The store writes only those bytes; sixteen units below U+0080, which English text is
 // mostly made of, are narrowed to their bytes instead. With `kStops`, the blocks end before the
 // first unit that is `stopA` or `stopB`, `from` left at it. Null at a surrogate without its partner.
-template <bool kStops>
+template <int kStops>
 TOVAREL_UTF8_WIDE uchar* writeUtf8WideBlocks(const char16_t*& from, const char16_t* end, uchar* o,
                                              char16_t stopA = 0, char16_t stopB = 0) {
     const char16_t* s = from;
@@ -254,8 +257,9 @@ TOVAREL_UTF8_WIDE uchar* writeUtf8WideBlocks(const char16_t*& from, const char16
         // The units before the first stop, all sixteen when there is none.
         __mmask16 lanes = 0xFFFF;
         int count16 = 16;
-        if constexpr (kStops) {
-            const __mmask16 stops = _mm512_cmpeq_epi32_mask(v, stopsA) | _mm512_cmpeq_epi32_mask(v, stopsB);
+        if constexpr (kStops > 0) {
+            __mmask16 stops = _mm512_cmpeq_epi32_mask(v, stopsA);
+            if constexpr (kStops == 2) stops |= _mm512_cmpeq_epi32_mask(v, stopsB);
             if (stops) {
                 count16 = std::countr_zero(unsigned(stops));
                 lanes = __mmask16((1u << count16) - 1);
@@ -471,7 +475,7 @@ namespace {
 // The blocks of writeUtf8 and writeUtf8Until in the widest instructions the processor has, with
 // or without the stops; the units they leave, fewer than a block, are the caller's. Null at a
 // surrogate without its partner.
-template <bool kStops>
+template <int kStops>
 uchar* writeUtf8InBlocks(const char16_t*& s, const char16_t* end, uchar* o, char16_t stopA = 0,
                          char16_t stopB = 0) {
 #if defined(TOVAREL_UTF8_AVX2)
@@ -488,7 +492,7 @@ uchar* writeUtf8InBlocks(const char16_t*& s, const char16_t* end, uchar* o, char
 uchar* writeUtf8(QStringView text, uchar* o) {
     const char16_t* s = text.utf16();
     const char16_t* const end = s + text.size();
-    o = writeUtf8InBlocks<false>(s, end, o);
+    o = writeUtf8InBlocks<0>(s, end, o);
     while (s < end && o)
         o = writeUtf8Char(s, end, o);
     return o;
@@ -496,7 +500,8 @@ uchar* writeUtf8(QStringView text, uchar* o) {
 
 uchar* writeUtf8Until(const char16_t*& from, const char16_t* end, uchar* o, char16_t stopA, char16_t stopB) {
     const char16_t* s = from;
-    o = writeUtf8InBlocks<true>(s, end, o, stopA, stopB);
+    o = stopA == stopB ? writeUtf8InBlocks<1>(s, end, o, stopA, stopB)
+                       : writeUtf8InBlocks<2>(s, end, o, stopA, stopB);
     while (o && s < end && *s != stopA && *s != stopB)
         o = writeUtf8Char(s, end, o);
     from = s;
