@@ -486,7 +486,8 @@ TextPieces piecesOfBuffer(const TextBuffer& buffer) {
 
 } // namespace
 
-// The parts of a large save, made on a helper thread, are together the whole text's bytes.
+// The parts of a large save, made on a helper thread (UTF-8 a buffer at a time on the calling
+// thread), are together the whole text's bytes.
 TEST(PieceEncoder, PartsOfALargeSaveAreTheWholeTextsBytes) {
     TextBuffer buffer;
     buffer.setText(millionsOfUnits());
