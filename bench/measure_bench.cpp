@@ -7,6 +7,7 @@
 
 #include "app/ui/AppLinks.h"
 #include "editor/TextModel.h"
+#include "editor/ui/RowMeasurer.h"
 #include "editor/ui/TextLayoutCache.h"
 #include "text/NSFont.h"
 
@@ -70,8 +71,28 @@ int main(int argc, char** argv) {
                 rows += std::max(count, 1);
             }
         });
+        // The count alone, as a counting thread does it: one reader through every line, its
+        // characters learned before, best of 5 (no goal; for seeing where the processor time goes).
+        RowMeasurer measurer(font, config.tabDistance);
+        for (const QString& line : lines)
+            measurer.rows(line, wrap);
+        RowMeasurer reader = measurer.reader();
+        qsizetype counted = 0, units = 0;
+        bench::Timing alone(1e30, 1e30);
+        for (int run = 0; run < 5; ++run) {
+            counted = units = 0;
+            const bench::Timing t = bench::timed([&] {
+                for (const QString& line : lines) {
+                    counted += std::max(0, reader.rows(line, wrap));
+                    units += line.size();
+                }
+            });
+            alone.cpu = std::min(alone.cpu, t.cpu);
+        }
         std::printf("measuring %d MiB (%lld lines) at wrap width %.0f\n", mib, (long long)model.lineCount(),
                     wrap);
+        std::printf("  the count alone on one thread: processor %.3f s, %.2f ns a unit (%lld rows)\n",
+                    alone.cpu, 1e9 * alone.cpu / double(std::max<qsizetype>(1, units)), (long long)counted);
         std::printf("  rows: view %lld, QTextLayout %lld: %s\n", (long long)measured, (long long)rows,
                     bench::sameOutput(measured == rows) ? "equal" : "DIFFERENT");
         std::printf("  pieces laid out by QTextLayout instead of counted: %lld of %lld (%.2f%%)\n",

@@ -123,6 +123,20 @@ TEST(PieceLayouts, ControlsAreLaidOutInTheViewsFontAlone) {
         }
         EXPECT_EQ(ranges, c.ranges);
     }
+    // Which letters join the runs is the font's own: a font without Latin letters (Droid Sans Fallback)
+    // leaves them out, the view's font after it takes them in again.
+    QFont noLatin(QStringLiteral("Droid Sans Fallback"));
+    noLatin.setStyleStrategy(QFont::NoFontMerging);
+    const QString letters = QStringLiteral("a") + QChar(0) + QStringLiteral("b");
+    for (const auto& [face, ranges] : {std::pair{font, std::vector<std::pair<int, int>>{{0, 3}}},
+                                       std::pair{noLatin, std::vector<std::pair<int, int>>{{1, 1}}},
+                                       std::pair{font, std::vector<std::pair<int, int>>{{0, 3}}}}) {
+        SCOPED_TRACE(face.family().toStdString());
+        std::vector<std::pair<int, int>> found;
+        for (const QTextLayout::FormatRange& range : PieceLayouts::controlFormats(letters, face))
+            found.emplace_back(range.start, range.length);
+        EXPECT_EQ(found, ranges);
+    }
     // A piece's layout, wrapped and not, and the row starts of a text have them, with the
     // composition's own formats.
     const QString text = QStringLiteral("ab") + QString(3, QChar(0)) + QStringLiteral("cd");

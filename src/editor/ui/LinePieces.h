@@ -48,8 +48,10 @@ struct LinePiece {
     // text that starts with a digit and a colon or a full stop breaks after them, where the line
     // does not; a piece starts there only where no row start of the piece before was free of that.
     bool firstRowAnywhere = false;
-    // Wrapped: RowMeasurer::uniformKey of its text, so that an edit before it need not read it.
+    // Wrapped: RowMeasurer::uniformKey of its text, so that an edit before it need not read it, nor
+    // counting its rows; known where uniformKnown says so (a piece cut by LineSplitter).
     std::uint64_t uniform = 0;
+    bool uniformKnown = false;
     std::unique_ptr<QTextLayout> layout;
     qsizetype end() const { return start + length; }
 };

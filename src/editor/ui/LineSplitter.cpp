@@ -59,9 +59,20 @@ qsizetype LineSplitter::rowAlignedEnd(qsizetype lineNo, LinePiece& piece, qsizet
         measurer_.text(lineNo, piece.start,
                        std::max(end, std::min(end + PieceBreaks::kReadAhead, lineLength)) - piece.start);
     const QStringView text = read.left(end - piece.start);
-    const std::vector<qsizetype> starts = measurer_.rowStarts(text, piece.firstRowAnywhere);
+    // The key of the text is that of any start of it but where it is 0: read once, for its rows and
+    // for the piece.
+    std::uint64_t key = RowMeasurer::kUniformUnknown;
+    if (!piece.firstRowAnywhere) {
+        key = measurer_.rowMeasurer().uniformKey(text, config_.wrapWidth);
+        piece.uniform = key;
+        piece.uniformKnown = key != 0;
+    }
+    const std::vector<qsizetype> starts = measurer_.rowStarts(text, piece.firstRowAnywhere, key);
     // One row only (a window wider than a piece's text): the piece ends where its text does.
-    if (starts.size() < 2 || starts.back() <= 0) return end;
+    if (starts.size() < 2 || starts.back() <= 0) {
+        piece.uniformKnown = !piece.firstRowAnywhere;
+        return end;
+    }
     // Whether the piece may end where row `k` starts: the rows before stay as they are, and the
     // next piece, read from there on alone, breaks as the line does.
     // A row that starts inside a word too wide for a row would cut the word short: its first part
@@ -148,6 +159,7 @@ LinePiece LineSplitter::cut(const LinePieces& line, qsizetype lineNo, qsizetype 
         // A small piece within one row would end in the middle of it, and one whose row starts
         // are all refused cannot end: both are cut again at full size.
         if (small && (aligned < 0 || piece.rows < 0)) {
+            piece.uniformKnown = false; // that of the small piece's text
             end = breaks_.next(lineNo, start, line.length, kPiece);
             if (end < line.length) end = rowAlignedEnd(lineNo, piece, end, meet, true);
         } else {
@@ -157,8 +169,10 @@ LinePiece LineSplitter::cut(const LinePieces& line, qsizetype lineNo, qsizetype 
     piece.length = end - start;
     unitsSplit_ += piece.length;
     // (Text moved through the rows of uniform pieces would move where their first rows break.)
-    if (wraps() && !piece.firstRowAnywhere)
+    if (wraps() && !piece.firstRowAnywhere && !piece.uniformKnown) {
         piece.uniform = measurer_.uniformKey(lineNo, piece.start, piece.length);
+        piece.uniformKnown = true;
+    }
     return piece;
 }
 

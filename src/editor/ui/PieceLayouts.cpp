@@ -9,6 +9,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -27,6 +30,28 @@ QTextLine wrappedRow(QTextLayout& layout, QTextOption& option, double width, boo
         layout.setTextOption(option);
     }
     return row;
+}
+
+// The printable ASCII characters a font draws itself, looked up once per font: every layout of a
+// piece with a control asks, and finding the font's faces and their glyphs takes far longer than
+// the layout of a short piece.
+using DrawnAscii = std::array<bool, 0x7F>;
+DrawnAscii drawnAscii(const QFont& font) {
+    static std::mutex lock;
+    static std::vector<std::pair<QFont, DrawnAscii>> known; // the latest last
+    std::lock_guard guard(lock);
+    for (const auto& [face, drawn] : known)
+        if (face == font) return drawn;
+    DrawnAscii drawn{};
+    const QRawFont common = QRawFont::fromFont(font);
+    const QRawFont latin = QRawFont::fromFont(font, QFontDatabase::Latin);
+    for (char16_t u = 0x20; u < 0x7F; ++u)
+        drawn[u] = common.supportsCharacter(u) && latin.supportsCharacter(u);
+    // A few fonts in use at a time (a window's, a panel's); the oldest goes.
+    constexpr size_t kFonts = 8;
+    if (known.size() >= kFonts) known.erase(known.begin());
+    known.emplace_back(font, drawn);
+    return drawn;
 }
 
 } // namespace
@@ -117,11 +142,7 @@ QList<QTextLayout::FormatRange> PieceLayouts::controlFormats(QStringView text, c
     // way, it keeps a line of letters and controls (a UTF-16 text read as bytes) one item of the
     // layout, not thousands, where QTextLine takes time that grows with the square of the items in
     // a long word.
-    std::array<bool, 0x7F> drawn{};
-    const QRawFont common = QRawFont::fromFont(font);
-    const QRawFont latin = QRawFont::fromFont(font, QFontDatabase::Latin);
-    for (char16_t u = 0x20; u < 0x7F; ++u)
-        drawn[u] = common.supportsCharacter(u) && latin.supportsCharacter(u);
+    const DrawnAscii drawn = drawnAscii(font);
     const auto ascii = [&](qsizetype k) { return units[k] >= 0x20 && units[k] < 0x7F && drawn[units[k]]; };
     qsizetype lastEnd = 0;
     for (; i < length; ++i) {

@@ -27,11 +27,12 @@ bool PieceMeasurer::showsComposition(qsizetype lineNo, const LinePiece& piece) c
     return composition_.shownIn(lineNo, piece, model_.lineEnd(lineNo) - model_.lineStart(lineNo));
 }
 
-std::vector<qsizetype> PieceMeasurer::rowStarts(QStringView text, bool firstRowAnywhere) {
+std::vector<qsizetype> PieceMeasurer::rowStarts(QStringView text, bool firstRowAnywhere,
+                                                std::uint64_t uniform) {
     // (A first row broken where it is full is a layout's: the measurer breaks as a text alone does.)
     if (firstRowAnywhere) return PieceLayouts::rowStarts(text, config_, true);
     std::vector<qsizetype> starts;
-    if (rowMeasurer().rows(text, config_.wrapWidth, &starts) > 0) return starts;
+    if (rowMeasurer().rows(text, config_.wrapWidth, &starts, uniform) > 0) return starts;
     // What the measurer cannot promise: the rows of a layout.
     return PieceLayouts::rowStarts(text, config_);
 }
@@ -43,7 +44,8 @@ int PieceMeasurer::countRows(qsizetype lineNo, const LinePiece& piece) {
         return int(rowStarts(text(lineNo, piece.start, piece.length), true).size());
     }
     RowMeasurer& measurer = rowMeasurer();
-    const int rows = measurer.rows(text(lineNo, piece.start, piece.length), config_.wrapWidth);
+    const int rows = measurer.rows(text(lineNo, piece.start, piece.length), config_.wrapWidth, nullptr,
+                                   piece.uniformKnown ? piece.uniform : RowMeasurer::kUniformUnknown);
     if (rows < 0) ++declined_;
     ++counted_;
     return rows;

@@ -31,8 +31,10 @@ public:
     // The text of a piece of line `lineNo`, valid until the next call that reads text here.
     QStringView text(qsizetype lineNo, qsizetype start, qsizetype length);
     // Wrapped: where each row of the text starts, as QTextLayout breaks it at the wrap width (its
-    // first row broken where it is full when `firstRowAnywhere`, as LinePiece says).
-    std::vector<qsizetype> rowStarts(QStringView text, bool firstRowAnywhere = false);
+    // first row broken where it is full when `firstRowAnywhere`, as LinePiece says); `uniform` as
+    // RowMeasurer::rows takes it.
+    std::vector<qsizetype> rowStarts(QStringView text, bool firstRowAnywhere = false,
+                                     std::uint64_t uniform = RowMeasurer::kUniformUnknown);
     // Wrapped: the rows of a piece, or -1 when it must be laid out for them.
     int countRows(qsizetype lineNo, const LinePiece& piece);
     // Wrapped: RowMeasurer::uniformKey of a run of the line.

@@ -370,7 +370,8 @@ int RowMeasurer::unitsOrRefusal(QStringView text) {
     return 0;
 }
 
-int RowMeasurer::rows(QStringView text, double wrapWidth, std::vector<qsizetype>* starts) {
+int RowMeasurer::rows(QStringView text, double wrapWidth, std::vector<qsizetype>* starts,
+                      std::uint64_t uniform) {
     if (starts) starts->assign(1, 0);
     if (text.isEmpty()) return 1;
     if (!enabled_) return -1;
@@ -379,7 +380,8 @@ int RowMeasurer::rows(QStringView text, double wrapWidth, std::vector<qsizetype>
     // such, not replayed unit by unit (each of its rows a word too wide for a row). Its key holds
     // the units' advance, and was taken at this width short of the widest.
     if (text.size() > kUniformFrom && width < kMaxFixed) {
-        if (const std::uint64_t key = uniformKey(text, wrapWidth); key != 0) {
+        if (const std::uint64_t key = uniform != kUniformUnknown ? uniform : uniformKey(text, wrapWidth);
+            key != 0) {
             const qsizetype perRow = width / std::int32_t(key & 0xFFFFFFFFu);
             const qsizetype rows = (text.size() + perRow - 1) / perRow;
             if (starts)

@@ -64,8 +64,11 @@ public:
 
     // The rows QTextLayout makes of `text` at `wrapWidth`, or -1 when it must lay the text out.
     // `starts`, when given, receives the offset where each row starts. A reader gives kNotLearned
-    // for a paragraph with something its tables do not hold yet.
-    int rows(QStringView text, double wrapWidth, std::vector<qsizetype>* starts = nullptr);
+    // for a paragraph with something its tables do not hold yet. `uniform`, when the caller knows it,
+    // is uniformKey(text, wrapWidth): the text is then not read again to find it.
+    static constexpr std::uint64_t kUniformUnknown = ~std::uint64_t(0);
+    int rows(QStringView text, double wrapWidth, std::vector<qsizetype>* starts = nullptr,
+             std::uint64_t uniform = kUniformUnknown);
 
     static QList<QTextOption::Tab> tabStops(double tabDistance, ShiftedTabs tabs);
     // The natural width of `text` laid out in one row (QTextLayout's naturalTextWidth without
