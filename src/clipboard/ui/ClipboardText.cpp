@@ -43,8 +43,7 @@ QString decode(QByteArray bytes, XTextForm::Form form) {
     MemoryBound::checkUnits(bytes.size()); // at most a unit a byte
     MemoryBound::ensureAvailable(bytes.size() * qint64(sizeof(char16_t)));
     QString text;
-    const PastedText::CompoundTextReader xlib =
-        XSelectionReader::onX() ? PastedText::CompoundTextReader(&XlibCompoundText::read) : nullptr;
+    const PastedText::CompoundTextReader xlib = XSelectionReader::onX() ? XlibCompoundText::reader() : nullptr;
     LongWork::besidePainting([&] { text = PastedText::decode(bytes, form, xlib); });
     g_decoded += bytes.size();
     return text;
