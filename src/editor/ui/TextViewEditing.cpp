@@ -275,9 +275,8 @@ std::optional<QString> TextViewEditing::textOfOwnDrag(const QMimeData& data) {
     } catch (const std::bad_alloc&) {
         // The alert shows once the drop's handler has returned: the drag still holds the pointer
         // until then, and an alert's own event loop would hold the drag.
-        LongWork::later(host_.alertParent(), [sink = &host_.alertSink(), parent = host_.alertParent()] {
-            Other::ShowAlertResultTooLarge(*sink, TextViewLocalized::kDrop(), parent);
-        });
+        ForeignDrop::AlertsAfterTheDrop alerts(host_.alertSink());
+        Other::ShowAlertResultTooLarge(alerts, TextViewLocalized::kDrop(), host_.alertParent());
         return std::nullopt;
     }
 }
