@@ -102,7 +102,11 @@ Result fromAnotherProgram(LongWork::Host& host, Route route, const std::function
         switch (answer.kind) {
         case Answer::Kind::Bytes:
             result.text = decode(std::move(answer.bytes), answer.form);
-            // A Cancel taken while the text was decoded (its window kept painting) ends the paste.
+            // A Cancel taken while the text was decoded (its window kept painting) ends the paste,
+            // and so may one still waiting to be taken: a poll, which may pump, rather than a look
+            // at the flag alone. The pump lets nothing of the program run (long work lets only
+            // painting and its own windows see events), and nothing is half done here: the text is
+            // whole and not yet put in.
             LongWork::poll();
             // An owner that sent nothing at all has stopped short of its text.
             result.kind = result.text.isEmpty() ? Result::Kind::DidNotArrive : Result::Kind::Text;
