@@ -25,9 +25,6 @@ namespace {
 // What another program offers as UTF-8 bytes by name, which Qt hands over as they are (Wayland).
 constexpr QLatin1String kPlainUtf8(XTextForm::kPlainUtf8, sizeof(XTextForm::kPlainUtf8) - 1);
 
-// What takes another program's text: its work and its alerts are named after it.
-enum class Route { Paste, Drop };
-
 std::atomic<qint64> g_decoded{0};
 
 std::function<Answer(QClipboard::Mode)>& answerForTesting() {
