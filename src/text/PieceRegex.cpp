@@ -32,6 +32,56 @@ bool mayEndAt(const PieceFind::Pieces& text, qsizetype to) {
     return !endsLine(last) && !(QChar::isHighSurrogate(last) && QChar::isLowSurrogate(text.unit(to)));
 }
 
+// The first place at or after `to` (inside the text) where a window may end, or the text's end. A
+// run of line ends (empty lines) is passed over in the storage, a piece at a time.
+qsizetype windowEndFrom(const PieceFind::Pieces& text, qsizetype to) {
+    const qsizetype n = text.size();
+    while (to < n && !mayEndAt(text, to)) {
+        if (!endsLine(text.unit(to - 1))) {
+            ++to; // inside a surrogate pair
+            continue;
+        }
+        // Past the line ends that follow: the window ends after the unit that follows them at the
+        // earliest.
+        for (;;) {
+            const PieceFind::Pieces::Piece piece = text.pieceAt(to);
+            const QChar* const data = piece.units.data();
+            qsizetype at = to - piece.start;
+            while (at < piece.units.size() && endsLine(data[at].unicode()))
+                ++at;
+            to = piece.start + at;
+            if (at < piece.units.size() || to == n) break;
+        }
+        if (to < n) ++to; // after the first unit that ends no line
+    }
+    return to;
+}
+
+// The last place at or before `to` and after `floor` where a window may end, `floor` when there is
+// none, or the text's end when `to` is; a run of line ends is passed over in the storage, a piece
+// at a time.
+qsizetype windowEndBefore(const PieceFind::Pieces& text, qsizetype to, qsizetype floor) {
+    while (to > floor && to < text.size() && !mayEndAt(text, to)) {
+        if (!endsLine(text.unit(to - 1))) {
+            --to; // inside a surrogate pair
+            continue;
+        }
+        // Back to the first of the line ends before it: just before it a window may end (a line
+        // end is no half of a pair).
+        while (to > floor) {
+            const PieceFind::Pieces::Piece piece = text.pieceAt(to - 1);
+            const QChar* const data = piece.units.data();
+            const qsizetype low = std::max(floor, piece.start) - piece.start;
+            qsizetype at = to - piece.start;
+            while (at > low && endsLine(data[at - 1].unicode()))
+                --at;
+            to = piece.start + at;
+            if (at > low || to == floor) break;
+        }
+    }
+    return to;
+}
+
 QString copied(const PieceFind::Pieces& text, qsizetype from, qsizetype to, bool poll) {
     MemoryBound::checkUnits(to - from);
     QString window(to - from, Qt::Uninitialized);
@@ -72,9 +122,7 @@ PcreRegex::Result first(PcreRegex& re, const PieceFind::Pieces& text, qsizetype 
         qsizetype to = -1;
         const PieceFind::Pieces::Piece block = text.pieceAt(from);
         if (pos < block.end() && need <= block.end()) {
-            to = std::min(block.end(), std::max(pos + std::min(span, n), need));
-            while (to < n && to > pos && !mayEndAt(text, to))
-                --to;
+            to = windowEndBefore(text, std::min(block.end(), std::max(pos + std::min(span, n), need)), pos);
             if (to <= pos || to < need) to = -1;
         }
         QString window;
@@ -82,9 +130,7 @@ PcreRegex::Result first(PcreRegex& re, const PieceFind::Pieces& text, qsizetype 
             window = QString::fromRawData(block.units.data() + (from - block.start), to - from);
             span = std::min(span * 2, n);
         } else {
-            to = std::min(n, std::max(pos + kWindow, need));
-            while (to < n && !mayEndAt(text, to))
-                ++to;
+            to = windowEndFrom(text, std::min(n, std::max(pos + kWindow, need)));
             window = copied(text, from, to, false);
         }
         qsizetype reachedEnd = -1;
