@@ -19,14 +19,12 @@
 #include "text/NSFont.h"
 
 #include <QCheckBox>
-#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
-#include <QStyle>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -205,13 +203,12 @@ void ContainerSetting::layoutControls() {
 }
 
 void ContainerSetting::countsChanged(int first, int last) {
-    // A cell's text and the margin the style leaves on either side of it.
-    const QFontMetrics metrics(ListBox1->font());
-    const int margin = ListBox1->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, ListBox1) + 1;
+    // As wide as the list's own cell asks: its text laid out as the style lays it, and the margins
+    // the style leaves on either side of it.
     const ListRows* rows = ListBox1->rows();
     for (int i = std::max(first, 0); i <= last && i < int(countWidths_.size()); ++i) {
-        const QString count = rows->cell(i, 1);
-        countWidths_[std::size_t(i)] = count.isEmpty() ? 0 : metrics.horizontalAdvance(count) + 2 * margin;
+        countWidths_[std::size_t(i)] =
+            rows->cell(i, 1).isEmpty() ? 0 : ListBox1->sizeHintForIndex(rows->index(i, 1)).width();
     }
     fitCountColumn();
 }
