@@ -41,7 +41,8 @@ bool onX();
 //
 // Runs on the main thread inside long work that can be cancelled: it polls that work while it
 // waits (LongWork::Cancelled once the user cancelled it). Each answer and each part may take
-// kAnswerMs, the whole list of forms too, and the whole reading kWholeMs. What it holds is checked against
+// kAnswerMs, the whole list of forms too, and the whole reading kWholeMs; an owner whose window
+// goes meanwhile (its program ended) ends the wait at once, as one that did not answer in time. What it holds is checked against
 // the memory bound of the caller's scope: past it, the rest of the transfer is read to its end and dropped,
 // so that its sender finishes, and then TooLarge is thrown. NoText without an X server.
 Read read(QClipboard::Mode mode);
