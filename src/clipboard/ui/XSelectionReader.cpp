@@ -100,14 +100,19 @@ public:
         const auto reply = owned(xcb_get_selection_owner_reply(
             connection_, xcb_get_selection_owner(connection_, selection), nullptr));
         if (!reply || reply->owner == XCB_WINDOW_NONE) return false;
-        // An owner whose window goes (its program ended, as a Qt program's drag does when its text
-        // is too large to send) answers nothing more: its window's end is heard of, and the
-        // reading ends then rather than at its time limit.
         owner_ = reply->owner;
+        return true;
+    }
+
+    // From now on, the end of the owner's window ends the wait for its answer or its next part as
+    // one that did not come: an owner whose window went answers nothing more. Only for a drop's
+    // selection: a clipboard's owner that ends may leave its text to a clipboard manager, which
+    // then answers in its place.
+    void endWhenTheOwnerGoes() {
+        watchingOwner_ = true;
         const uint32_t events = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
         xcb_change_window_attributes(connection_, owner_, XCB_CW_EVENT_MASK, &events);
         xcb_flush(connection_);
-        return true;
     }
 
     // Asks the owner for the selection as `target` and takes what it sends, in one piece or in
@@ -304,7 +309,7 @@ private:
     // Whether `event` tells that the owner's window is gone: destroyed, or gone already when its
     // events were asked for.
     bool ownerGone(const xcb_generic_event_t* event) const {
-        if (owner_ == XCB_WINDOW_NONE) return false;
+        if (!watchingOwner_) return false;
         if ((event->response_type & 0x7f) == XCB_DESTROY_NOTIFY)
             return reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window == owner_;
         if (event->response_type == 0) {
@@ -334,7 +339,8 @@ private:
     QDeadlineTimer deadline_; // the present conversion's
     xcb_connection_t* connection_ = nullptr;
     xcb_window_t window_ = 0;
-    xcb_window_t owner_ = XCB_WINDOW_NONE; // the selection's owner, whose window is watched
+    xcb_window_t owner_ = XCB_WINDOW_NONE; // the selection's owner
+    bool watchingOwner_ = false;           // whose window's end ends the reading
     xcb_atom_t incr_ = XCB_ATOM_NONE, property_ = XCB_ATOM_NONE, typeList_ = XCB_ATOM_NONE;
     xcb_timestamp_t time_ = XCB_CURRENT_TIME;
     bool usable_ = false;
@@ -559,6 +565,9 @@ Read readDrop(const QStringList& offered) {
     const QDeadlineTimer whole(g_wholeMs);
     Transfer transfer("XdndSelection", whole);
     if (!transfer.usable() || !transfer.hasOwner()) return read;
+    // A drag's source that ends (a Qt program does when its text is too large to send) ends the
+    // reading as its window goes, rather than at the time limit.
+    transfer.endWhenTheOwnerGoes();
     if (!drop) {
         qWarning("XSelectionReader: no XdndDrop was seen for this drop; its text is asked for at the present "
                  "time");

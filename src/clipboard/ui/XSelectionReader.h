@@ -41,8 +41,7 @@ bool onX();
 //
 // Runs on the main thread inside long work that can be cancelled: it polls that work while it
 // waits (LongWork::Cancelled once the user cancelled it). Each answer and each part may take
-// kAnswerMs, the whole list of forms too, and the whole reading kWholeMs; an owner whose window
-// goes meanwhile (its program ended) ends the wait at once, as one that did not answer in time. What it holds is checked against
+// kAnswerMs, the whole list of forms too, and the whole reading kWholeMs. What it holds is checked against
 // the memory bound of the caller's scope: past it, the rest of the transfer is read to its end and dropped,
 // so that its sender finishes, and then TooLarge is thrown. NoText without an X server.
 Read read(QClipboard::Mode mode);
@@ -56,6 +55,8 @@ Read read(QClipboard::Mode mode);
 // from the application's start, before Qt handles them. A drop whose messages were not seen
 // (there is no X connection of Qt's to watch) is asked at the present time, with a warning, for
 // the forms `offered` as Qt names them ("text/plain" for UTF8_STRING, STRING, TEXT and text/plain).
+// A drag's source whose window goes meanwhile (its program ended) ends the wait at once, as one
+// that did not answer in time.
 Read readDrop(const QStringList& offered);
 
 // While one lives (on the main thread, around the taking of a drop: its reading, decoding and
