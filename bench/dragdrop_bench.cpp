@@ -26,6 +26,7 @@
 #include "LaunchDesktop.h"
 #include "WindowBench.h"
 
+#include "DragActors.h"
 #include "DragWindows.h"
 
 #include "clipboard/PastedText.h"
@@ -43,14 +44,17 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
-#include <thread>
 
 #include <sys/resource.h>
 
 namespace {
 
 using dndpeer::DragPositions;
+using dndpeer::DragWay;
 using dndpeer::inWindow;
+using dndpeer::PeerProgram;
+using dndpeer::PointerDrag;
+using dndpeer::readFile;
 using dndpeer::windowOf;
 
 // Set in each copy that runs one route on the private desktop: "ROUTE BYTES".
@@ -78,13 +82,26 @@ const Route kRoutes[] = {
     {"intoFindBar", "document → find bar", Kind::IntoFindBar, Peer::None},
 };
 
+PeerProgram::Toolkit toolkitOf(Peer peer) {
+    switch (peer) {
+    case Peer::Gtk:
+        return PeerProgram::Toolkit::Gtk;
+    case Peer::Xlib:
+        return PeerProgram::Toolkit::Xlib;
+    case Peer::Qt:
+    case Peer::None:
+        break;
+    }
+    return PeerProgram::Toolkit::Qt;
+}
+
 const Route* routeNamed(const QString& name) {
     for (const Route& r : kRoutes)
         if (name == QLatin1String(r.name)) return &r;
     return nullptr;
 }
 
-using Clock = std::chrono::steady_clock;
+using Clock = PointerDrag::Clock;
 
 double secondsBetween(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double>(to - from).count();
@@ -121,88 +138,6 @@ bool spinUntil(const std::function<bool()>& condition, int timeoutMs) {
     loop.exec();
     return condition();
 }
-
-// xdotool on the desktop's display, to its end.
-bool xdo(const QStringList& arguments) {
-    static const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-    QProcess tool;
-    tool.setStandardOutputFile(QProcess::nullDevice());
-    tool.setStandardErrorFile(QProcess::nullDevice());
-    tool.start(xdotool, arguments);
-    if (!tool.waitForFinished(60000)) {
-        tool.kill();
-        tool.waitForFinished(3000);
-        return false;
-    }
-    return tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
-}
-
-// Another program, and what it printed so far (read on the main thread as its event loop runs).
-class PeerProgram {
-public:
-    PeerProgram(Peer peer, const QStringList& arguments) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("GDK_BACKEND"), QStringLiteral("x11"));
-        environment.insert(QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1"));
-        environment.remove(QString::fromLatin1(kCaseVariable));
-        process_.setProcessEnvironment(environment);
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        switch (peer) {
-        case Peer::Qt:
-            process_.start(QStringLiteral(TOVAREL_QT_DND_PEER), arguments);
-            break;
-        case Peer::Gtk:
-            process_.start(
-                QStringLiteral("/usr/bin/python3"),
-                QStringList{QStringLiteral(TOVAREL_SOURCE_DIR "/tests/support/peers/gtk_dnd_peer.py")} +
-                    arguments);
-            break;
-        case Peer::Xlib:
-            process_.start(QStringLiteral(TOVAREL_XLIB_DND_PEER), arguments);
-            break;
-        case Peer::None:
-            break;
-        }
-    }
-    ~PeerProgram() { stop(); }
-    void stop() {
-        if (process_.state() == QProcess::NotRunning) return;
-        process_.kill();
-        process_.waitForFinished(5000);
-    }
-
-    void read() {
-        while (process_.canReadLine()) {
-            const QByteArray line = process_.readLine().trimmed();
-            const qsizetype space = line.indexOf(' ');
-            const QByteArray word = space < 0 ? line : line.left(space);
-            const QByteArray rest = space < 0 ? QByteArray() : line.mid(space + 1);
-            if (word == "window")
-                window = QString::fromLatin1(rest);
-            else if (word == "over")
-                positions = rest.split(' ').value(0).toInt();
-            else if (word == "dropped")
-                dropped = rest;
-            else if (word == "finished")
-                finished = rest.toInt();
-        }
-    }
-    bool running() const { return process_.state() != QProcess::NotRunning; }
-    // How it ended, for the table.
-    QByteArray ending() const {
-        if (running()) return "running";
-        if (process_.exitStatus() == QProcess::CrashExit) return "ENDED (crashed)";
-        return "ENDED (exit status " + QByteArray::number(process_.exitCode()) + ")";
-    }
-
-    QString window;                // its window, once shown
-    std::atomic<int> positions{0}; // of a drag over it, or its drag's answers from the target
-    QByteArray dropped;            // "ACTION BYTES [TYPE]" of a drop it took
-    int finished = -2;             // its own drag's end: 1 taken, 0 refused, -1 over no target
-
-private:
-    QProcess process_;
-};
 
 // The XdndFinished that the program, as a drag's source, was sent: -1 until one came.
 class FinishedWatch : public QAbstractNativeEventFilter {
@@ -243,72 +178,6 @@ public:
     QStringList messages;
 };
 
-// A drag by the pointer through XTEST, on a thread of its own while the program's event loop runs:
-// it presses at `from` in the window `fromWindow`, moves past the drag distance, then moves over
-// `to` in `toWindow` until `over` holds (the target has answered two positions), and releases
-// there. With `ctrl`, Ctrl is held from the drag's start until after the release.
-class PointerDrag {
-public:
-    PointerDrag(QString fromWindow, QPoint from, QString toWindow, QPoint to, std::function<bool()> over,
-                bool ctrl, int timeoutMs)
-        : fromWindow_(std::move(fromWindow)), toWindow_(std::move(toWindow)), from_(from), to_(to),
-          over_(std::move(over)), ctrl_(ctrl), timeoutMs_(timeoutMs), thread_([this] {
-              ok_ = run();
-              ended_ = true;
-          }) {}
-    ~PointerDrag() { thread_.join(); }
-    PointerDrag(const PointerDrag&) = delete;
-    PointerDrag& operator=(const PointerDrag&) = delete;
-
-    bool ended() const { return ended_.load(); }
-    bool ok() const { return ok_.load(); }
-    bool pressedYet() const { return pressed_.load(); }
-    bool releasedYet() const { return released_.load(); }
-    Clock::time_point pressedAt, releasedAt; // read once pressedYet(), releasedYet()
-
-private:
-    static bool moveTo(const QString& window, QPoint at) {
-        return xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(at.x()),
-                    QString::number(at.y())});
-    }
-    bool release() {
-        releasedAt = Clock::now();
-        released_ = true;
-        const bool up = xdo({QStringLiteral("mouseup"), QStringLiteral("1")});
-        return (!ctrl_ || xdo({QStringLiteral("keyup"), QStringLiteral("ctrl")})) && up;
-    }
-    // A drag given up: the button (and Ctrl) let go all the same.
-    bool giveUp() {
-        release();
-        return false;
-    }
-
-    bool run() {
-        if (!moveTo(fromWindow_, from_)) return false;
-        pressedAt = Clock::now();
-        pressed_ = true;
-        if (!xdo({QStringLiteral("mousedown"), QStringLiteral("1")})) return false;
-        for (int step = 1; step <= 4; ++step)
-            if (!moveTo(fromWindow_, from_ + QPoint(8 * step, 0))) return giveUp();
-        if (ctrl_ && !xdo({QStringLiteral("keydown"), QStringLiteral("ctrl")})) return giveUp();
-        const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs_);
-        for (int move = 0; !over_(); ++move) {
-            if (Clock::now() > deadline || !moveTo(toWindow_, to_ + QPoint(move % 2, 0))) return giveUp();
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        if (!moveTo(toWindow_, to_)) return giveUp();
-        return release();
-    }
-
-    const QString fromWindow_, toWindow_;
-    const QPoint from_, to_;
-    const std::function<bool()> over_;
-    const bool ctrl_;
-    const int timeoutMs_;
-    std::atomic<bool> ended_{false}, ok_{false}, pressed_{false}, released_{false};
-    std::thread thread_;
-};
-
 // Exactly `bytes` of UTF-8 in lines, with letters of two and three bytes; a text of a megabyte or
 // more in blocks of about a megabyte, each named by its number (a part lost, repeated or out of
 // order shows).
@@ -342,11 +211,6 @@ QByteArray textOf(qsizetype bytes) {
 
 QByteArray sha1(const QByteArray& bytes) {
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex().left(10);
-}
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // What came against what was sent: "whole (N B, sha1 …)" or how it differs.
@@ -425,8 +289,9 @@ int runRoute(const Route& route, qsizetype bytes) {
         const qsizetype units = view.model()->length();
         if (out) view.setSelectedRange(0, units);
         if (!out && !bench::writeAll(sentFile, sent)) return fail("the source's file was not written");
-        PeerProgram peer(route.peer, {out ? QStringLiteral("target") : QStringLiteral("source"),
-                                      out ? receivedFile : sentFile});
+        PeerProgram peer(toolkitOf(route.peer),
+                         {out ? QStringLiteral("target") : QStringLiteral("source"), out ? receivedFile : sentFile},
+                         {QString::fromLatin1(kCaseVariable)});
         if (!spinUntil(
                 [&] {
                     peer.read();
@@ -446,8 +311,8 @@ int runRoute(const Route& route, qsizetype bytes) {
                 out ? QPoint(150, 100) : inWindow(*view.viewport(), view.viewport()->rect().center());
             PointerDrag drag(
                 out ? windowOf(view) : peer.window, from, out ? peer.window : windowOf(view), to,
-                [&] { return out ? peer.positions.load() >= 2 : positions.count.load() >= 2; }, false,
-                timeoutMs);
+                [&] { return out ? peer.positions.load() >= 2 : positions.count.load() >= 2; }, {},
+                DragWay{false, timeoutMs});
             // Out: the peer wrote what it took. In: the document took the text, or an alert refused
             // it, or the source heard how it went, or it ended.
             arrivedInTime = spinUntil(
@@ -568,7 +433,7 @@ int runRoute(const Route& route, qsizetype bytes) {
         const QPoint from = inWindow(*view.viewport(), view.caretRect(headUnits + 3).center().toPoint());
         PointerDrag drag(
             windowOf(view), from, windowOf(*target), inWindow(*target, to),
-            [&] { return positions.count.load() >= 2; }, route.kind == Kind::CopyBetween, timeoutMs);
+            [&] { return positions.count.load() >= 2; }, {}, DragWay{route.kind == Kind::CopyBetween, timeoutMs});
         arrivedInTime = spinUntil(
             [&] {
                 const bool there = field   ? field->text() != fieldBefore || !alerts.messages.isEmpty()

@@ -11,26 +11,47 @@ namespace PieceFind {
 
 void Pieces::append(QStringView piece) {
     if (piece.isEmpty()) return;
-    starts_.push_back(size_);
-    pieces_.push_back(piece);
+    if (!pieces_.empty() && pieces_.back().data() + pieces_.back().size() == piece.data()) {
+        pieces_.back() = QStringView(pieces_.back().data(), pieces_.back().size() + piece.size());
+    } else {
+        starts_.push_back(size_);
+        pieces_.push_back(piece);
+    }
     size_ += piece.size();
+}
+
+Pieces::Piece Pieces::pieceAt(qsizetype pos) const {
+    const auto index = std::size_t(std::upper_bound(starts_.begin(), starts_.end(), pos) - starts_.begin() - 1);
+    return {starts_[index], pieces_[index]};
+}
+
+void Pieces::copy(qsizetype from, qsizetype to, QChar* out, bool poll) const {
+    // A copy of a whole text is made a stretch at a time, with a chance to cancel between them.
+    constexpr qsizetype kCopyStretch = qsizetype(256) << 10;
+    qsizetype sinceLook = 0;
+    while (from < to) {
+        const Piece piece = pieceAt(from);
+        const qsizetype n = std::min(to, piece.end()) - from;
+        std::copy_n(piece.units.data() + (from - piece.start), n, out);
+        out += n;
+        from += n;
+        sinceLook += n;
+        if (poll && sinceLook >= kCopyStretch) {
+            sinceLook = 0;
+            LongWork::pollStretch();
+        }
+    }
 }
 
 QStringView Pieces::view(qsizetype start, qsizetype length, QString& scratch) const {
     start = std::clamp<qsizetype>(start, 0, size_);
     length = std::clamp<qsizetype>(length, 0, size_ - start);
     if (length == 0) return {};
-    auto index = std::size_t(std::upper_bound(starts_.begin(), starts_.end(), start) - starts_.begin() - 1);
-    const qsizetype offset = start - starts_[index];
-    if (offset + length <= pieces_[index].size()) return pieces_[index].sliced(offset, length);
+    const Piece piece = pieceAt(start);
+    if (start + length <= piece.end()) return piece.units.sliced(start - piece.start, length);
     // Kept between calls: the next stretch is joined into the same memory.
-    scratch.resize(0);
-    scratch.reserve(length);
-    scratch.append(pieces_[index].sliced(offset));
-    while (scratch.size() < length) {
-        const QStringView piece = pieces_[++index];
-        scratch.append(piece.first(std::min(piece.size(), length - scratch.size())));
-    }
+    scratch.resize(length);
+    copy(start, start + length, scratch.data());
     return scratch;
 }
 

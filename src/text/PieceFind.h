@@ -13,12 +13,28 @@
 namespace PieceFind {
 
 // The pieces of one text, in order, as views of storage that the holder keeps alive and unchanged.
+// A piece that goes on where the one before it ends in storage (the chunks of a text loaded whole)
+// is one with it: a stretch of the text read there is the storage itself.
 class Pieces {
 public:
     void append(QStringView piece);
     qsizetype size() const { return size_; }
-    // The pieces, in order.
-    const std::vector<QStringView>& parts() const { return pieces_; }
+
+    // A piece, and where it starts in the text.
+    struct Piece {
+        qsizetype start;
+        QStringView units;
+        qsizetype end() const { return start + units.size(); }
+    };
+    // The piece that holds `pos` (inside the text).
+    Piece pieceAt(qsizetype pos) const;
+    char16_t unit(qsizetype pos) const {
+        const Piece piece = pieceAt(pos);
+        return piece.units[pos - piece.start].unicode();
+    }
+    // [from, to) (inside the text) copied to `out`. With `poll`, LongWork::pollStretch() is called
+    // between stretches of some hundred thousand units, for a copy of much of a text.
+    void copy(qsizetype from, qsizetype to, QChar* out, bool poll = false) const;
     // [start, start + length) clamped into the text: a view of the storage where it lies in one
     // piece, else a copy of it in `scratch`. Valid while the storage and `scratch` are.
     QStringView view(qsizetype start, qsizetype length, QString& scratch) const;

@@ -17,8 +17,6 @@ thread_local Copied t_copied;
 // blocks meet; the windows in one block double from window to window, as reading costs the same
 // whatever their size.
 constexpr qsizetype kWindow = qsizetype(64) << 10;
-// A copy of the whole text is made a stretch at a time, with a chance to cancel between them.
-constexpr qsizetype kCopyStretch = qsizetype(256) << 10;
 
 // A unit that ends a line in any of the engine's conventions.
 bool endsLine(char16_t u) {
@@ -26,69 +24,65 @@ bool endsLine(char16_t u) {
            u == 0;
 }
 
-// The text as stretches that lie one after another in storage.
-class Blocks {
-public:
-    explicit Blocks(const PieceFind::Pieces& text) : size_(text.size()) {
-        qsizetype at = 0;
-        for (const QStringView piece : text.parts()) {
-            if (!blocks_.empty() && blocks_.back().data + blocks_.back().size == piece.data())
-                blocks_.back().size += piece.size();
-            else
-                blocks_.push_back({at, piece.data(), piece.size()});
-            at += piece.size();
+// Whether a window may end at `to` (inside the text): not inside a surrogate pair, and not just
+// after a unit that ends a line, where "^" would be tried at the window's end (the engine reports
+// no partial match for it there).
+bool mayEndAt(const PieceFind::Pieces& text, qsizetype to) {
+    const char16_t last = text.unit(to - 1);
+    return !endsLine(last) && !(QChar::isHighSurrogate(last) && QChar::isLowSurrogate(text.unit(to)));
+}
+
+// The first place at or after `to` (inside the text) where a window may end, or the text's end. A
+// run of line ends (empty lines) is passed over in the storage, a piece at a time.
+qsizetype windowEndFrom(const PieceFind::Pieces& text, qsizetype to) {
+    const qsizetype n = text.size();
+    while (to < n && !mayEndAt(text, to)) {
+        if (!endsLine(text.unit(to - 1))) {
+            ++to; // inside a surrogate pair
+            continue;
+        }
+        // Past the line ends that follow: the window ends after the unit that follows them at the
+        // earliest.
+        for (;;) {
+            const PieceFind::Pieces::Piece piece = text.pieceAt(to);
+            const QChar* const data = piece.units.data();
+            qsizetype at = to - piece.start;
+            while (at < piece.units.size() && endsLine(data[at].unicode()))
+                ++at;
+            to = piece.start + at;
+            if (at < piece.units.size() || to == n) break;
+        }
+        if (to < n) ++to; // after the first unit that ends no line
+    }
+    return to;
+}
+
+// The last place at or before `to` and after `floor` where a window may end, `floor` when there is
+// none, or the text's end when `to` is; a run of line ends is passed over in the storage, a piece
+// at a time.
+qsizetype windowEndBefore(const PieceFind::Pieces& text, qsizetype to, qsizetype floor) {
+    while (to > floor && to < text.size() && !mayEndAt(text, to)) {
+        if (!endsLine(text.unit(to - 1))) {
+            --to; // inside a surrogate pair
+            continue;
+        }
+        // Back to the first of the line ends before it: just before it a window may end (a line
+        // end is no half of a pair).
+        while (to > floor) {
+            const PieceFind::Pieces::Piece piece = text.pieceAt(to - 1);
+            const QChar* const data = piece.units.data();
+            const qsizetype low = std::max(floor, piece.start) - piece.start;
+            qsizetype at = to - piece.start;
+            while (at > low && endsLine(data[at - 1].unicode()))
+                --at;
+            to = piece.start + at;
+            if (at > low || to == floor) break;
         }
     }
+    return to;
+}
 
-    struct Block {
-        qsizetype start;
-        const QChar* data;
-        qsizetype size;
-        qsizetype end() const { return start + size; }
-    };
-
-    qsizetype size() const { return size_; }
-    // The block that holds pos (pos inside the text).
-    const Block& at(qsizetype pos) const {
-        const auto it = std::upper_bound(blocks_.begin(), blocks_.end(), pos,
-                                         [](qsizetype p, const Block& b) { return p < b.start; });
-        return *(it - 1);
-    }
-    char16_t unit(qsizetype pos) const {
-        const Block& b = at(pos);
-        return b.data[pos - b.start].unicode();
-    }
-    // [from, to) copied into `out`.
-    void copy(qsizetype from, qsizetype to, QChar* out, bool poll) const {
-        qsizetype sinceLook = 0;
-        while (from < to) {
-            const Block& b = at(from);
-            const qsizetype n = std::min(to, b.end()) - from;
-            std::copy_n(b.data + (from - b.start), n, out);
-            out += n;
-            from += n;
-            sinceLook += n;
-            if (poll && sinceLook >= kCopyStretch) {
-                sinceLook = 0;
-                LongWork::pollStretch();
-            }
-        }
-    }
-
-    // Whether a window may end at `to` (inside the text): not inside a surrogate pair, and not just
-    // after a unit that ends a line, where "^" would be tried at the window's end (the engine
-    // reports no partial match for it there).
-    bool mayEndAt(qsizetype to) const {
-        const char16_t last = unit(to - 1);
-        return !endsLine(last) && !(QChar::isHighSurrogate(last) && QChar::isLowSurrogate(unit(to)));
-    }
-
-private:
-    std::vector<Block> blocks_;
-    qsizetype size_;
-};
-
-QString copied(const Blocks& text, qsizetype from, qsizetype to, bool poll) {
+QString copied(const PieceFind::Pieces& text, qsizetype from, qsizetype to, bool poll) {
     MemoryBound::checkUnits(to - from);
     QString window(to - from, Qt::Uninitialized);
     text.copy(from, to, window.data(), poll);
@@ -98,7 +92,7 @@ QString copied(const Blocks& text, qsizetype from, qsizetype to, bool poll) {
 }
 
 // The whole text in one copy, searched as it always was.
-PcreRegex::Result inOneCopy(PcreRegex& re, const Blocks& text, qsizetype start, PcreBudget& budget,
+PcreRegex::Result inOneCopy(PcreRegex& re, const PieceFind::Pieces& text, qsizetype start, PcreBudget& budget,
                             qsizetype& matchStart, qsizetype& matchEnd) {
     const PcreSubject subject(copied(text, 0, text.size(), true));
     const PcreRegex::Result result = re.exec(subject, start, budget);
@@ -111,9 +105,8 @@ PcreRegex::Result inOneCopy(PcreRegex& re, const Blocks& text, qsizetype start, 
 
 } // namespace
 
-PcreRegex::Result first(PcreRegex& re, const PieceFind::Pieces& pieces, qsizetype start, PcreBudget& budget,
+PcreRegex::Result first(PcreRegex& re, const PieceFind::Pieces& text, qsizetype start, PcreBudget& budget,
                         qsizetype& matchStart, qsizetype& matchEnd) {
-    const Blocks text(pieces);
     const qsizetype n = text.size();
     if (!re.isValid() || start < 0 || start > n) return PcreRegex::Result::NoMatch;
     if (n == 0 || !re.searchesInWindows()) return inOneCopy(re, text, start, budget, matchStart, matchEnd);
@@ -127,21 +120,17 @@ PcreRegex::Result first(PcreRegex& re, const PieceFind::Pieces& pieces, qsizetyp
             --from;
         // In the storage where the text before pos and after it lies in one block; else copied.
         qsizetype to = -1;
-        const Blocks::Block& block = text.at(from);
+        const PieceFind::Pieces::Piece block = text.pieceAt(from);
         if (pos < block.end() && need <= block.end()) {
-            to = std::min(block.end(), std::max(pos + std::min(span, n), need));
-            while (to < n && to > pos && !text.mayEndAt(to))
-                --to;
+            to = windowEndBefore(text, std::min(block.end(), std::max(pos + std::min(span, n), need)), pos);
             if (to <= pos || to < need) to = -1;
         }
         QString window;
         if (to >= 0) {
-            window = QString::fromRawData(block.data + (from - block.start), to - from);
+            window = QString::fromRawData(block.units.data() + (from - block.start), to - from);
             span = std::min(span * 2, n);
         } else {
-            to = std::min(n, std::max(pos + kWindow, need));
-            while (to < n && !text.mayEndAt(to))
-                ++to;
+            to = windowEndFrom(text, std::min(n, std::max(pos + kWindow, need)));
             window = copied(text, from, to, false);
         }
         qsizetype reachedEnd = -1;

@@ -1109,6 +1109,16 @@ TEST_F(CheckupPanelTest, TheItemsNamesTakeTheRoomTheCountsDoNotNeed) {
                 }
             }
         }
+        // The widest count goes (its item unticked): the column narrows to the widest left.
+        const int widest = list->header()->sectionSize(1);
+        tovtest::clickCheckBox(list, 7);
+        ASSERT_EQ(list->rows()->cell(7, 1), QString());
+        EXPECT_LT(list->header()->sectionSize(1), widest);
+        for (int row = 0; row < list->rows()->count(); ++row)
+            if (!list->rows()->cell(row, 1).isEmpty()) {
+                EXPECT_GE(shown(row, 1), needed(row, 1))
+                    << "the count of " << list->rows()->cell(row, 0).toStdString() << " is cut";
+            }
         delete panel;
         doc->closeWithoutAsking();
     }

@@ -14,8 +14,9 @@
 // written here (XdndEnter, XdndPosition, XdndDrop) is read by the program's own reader, in the text
 // view and in a line field (as one line), refused by a list of rows without a question to its
 // owner, and when its text never comes or is announced as a gigabyte under the limit, the program
-// lives and says so, after the source was told that the drop failed. A text offered only as
-// COMPOUND_TEXT is converted by the program itself.
+// lives and says so, after the source was told that the drop failed; a source that ends once asked
+// for its text ends the reading as it goes, and the program says that the text did not arrive. A
+// text offered only as COMPOUND_TEXT is converted by the program itself.
 //
 // Each step runs in a copy of this test program on the X platform (this process is offscreen),
 // started by the parent test with the step's name in its environment.
@@ -89,6 +90,9 @@ class SmallClient {
 public:
     virtual ~SmallClient() = default;
 
+    // Whether it has ended its connection (its window gone with it).
+    bool gone() const { return gone_.load(); }
+
 protected:
     void start() {
         thread_ = std::thread([this] { run(); });
@@ -97,6 +101,8 @@ protected:
         stop_ = true;
         if (thread_.joinable()) thread_.join();
     }
+    // From its own thread: it ends its connection, as a program that ends.
+    void quit() { stop_ = true; }
     // Once connected, with the client's window.
     virtual void begin(xcb_connection_t* c, xcb_window_t window) = 0;
     // Each event the server sends, and each turn of the loop.
@@ -140,9 +146,11 @@ private:
             std::free(event);
         }
         xcb_disconnect(c);
+        gone_ = true;
     }
 
     std::atomic<bool> stop_{false};
+    std::atomic<bool> gone_{false};
     std::thread thread_;
 };
 
@@ -300,6 +308,7 @@ public:
         Held,     // `text` as UTF8_STRING, once `answerWhen` holds
         Silent,   // no answer at all
         HugeIncr, // announced in parts as 1 GiB, then three megabytes and the end
+        Ends,     // asked for its text, it ends (its window goes) without an answer
     };
     // When it begins its drag and when it answers a request it holds, looked at on its thread.
     struct When {
@@ -384,6 +393,10 @@ private:
             }
         } else if (kind == XCB_SELECTION_REQUEST) {
             ++requests_;
+            if (behaviour_ == Behaviour::Ends) {
+                quit();
+                return;
+            }
             const auto& request = reinterpret_cast<const xcb_selection_request_event_t&>(event);
             xcb_atom_t property = XCB_ATOM_NONE;
             if (behaviour_ == Behaviour::Held && request.target == atoms_[Utf8] && !held_) {
@@ -966,6 +979,33 @@ void dropSilent() {
         << alerts.alerts[0].message.toStdString();
 }
 
+// Another program's drop whose source ends once asked for its text (its window goes), as a Qt
+// program's drag does whose text is too large to send: the reading ends as the window goes, not at
+// its time limit, and the program says that the text did not arrive.
+void dropSourceEnds() {
+    // A time limit past every wait of the step: only the source's end can end the reading. Its
+    // looks at the X connection after the source has gone are counted, and a reading that goes on
+    // looking is cancelled (so that it says nothing) long before that limit.
+    XSelectionReader::setTimeLimitsForTesting(10 * desk::kTimeoutMs, 10 * desk::kTimeoutMs);
+    constexpr int kLooksAfterTheEnd = 500; // each looks for 20 ms at most: seconds of waiting
+    tovtest::RecordingAlertSink alerts;
+    auto view = shownView(QStringLiteral("kept"));
+    SmallDragSource source(SmallDragSource::Behaviour::Ends, topWindow(*view), pastTheText(*view));
+    int looksAfterTheEnd = 0;
+    LongWork::setPollObserver([&](LongWork::Scope& work) {
+        if (source.gone() && ++looksAfterTheEnd > kLooksAfterTheEnd) work.cancel();
+    });
+    EXPECT_TRUE(xstep::spinUntil([&] { return source.gone(); })) << "the source was never asked";
+    xstep::spinUntil([&] { return !alerts.alerts.isEmpty() || looksAfterTheEnd > kLooksAfterTheEnd; });
+    LongWork::setPollObserver({});
+    EXPECT_LE(looksAfterTheEnd, kLooksAfterTheEnd) << "the reading went on after the source had gone";
+    EXPECT_GE(source.requests(), 1);
+    EXPECT_EQ(view->model()->text(), QStringLiteral("kept"));
+    ASSERT_EQ(alerts.alerts.size(), 1);
+    EXPECT_TRUE(alerts.alerts[0].message.contains(QStringLiteral("did not arrive, so nothing was dropped")))
+        << alerts.alerts[0].message.toStdString();
+}
+
 // Another program's drop announced in parts as a gigabyte, under an address-space limit: the
 // program lives, drops nothing, shows the memory alert, and reads the parts to their end so that
 // the sender finishes.
@@ -1094,7 +1134,7 @@ TEST_P(ForeignPasteOnX, LeavesTheProgramAliveAndSaysWhatCame) {
 INSTANTIATE_TEST_SUITE_P(Steps, ForeignPasteOnX,
                          ::testing::Values("latin1", "endlessForms", "silentOwner", "trimSilentOwner",
                                            "trickle", "mixedTypes", "refusedLarge", "lineField",
-                                           "contextMenu", "dropText", "dropSilent", "dropHugeIncr",
+                                           "contextMenu", "dropText", "dropSilent", "dropSourceEnds", "dropHugeIncr",
                                            "twoDrops", "compoundText"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              return std::string(info.param);
@@ -1177,6 +1217,7 @@ TEST(ForeignPasteOnXStep, Run) {
                                        {"contextMenu", contextMenu},
                                        {"dropText", dropText},
                                        {"dropSilent", dropSilent},
+                                       {"dropSourceEnds", dropSourceEnds},
                                        {"dropHugeIncr", dropHugeIncr},
                                        {"twoDrops", twoDrops},
                                        {"compoundText", compoundText},

@@ -119,6 +119,8 @@ TEST(PieceRegex, FindsWhatTheJoinedTextGivesWhereverBlocksMeet) {
 TEST(PieceRegex, FindsWhatTheJoinedTextGivesOverWindowsOfLongTexts) {
     const QString as(300'000, QLatin1Char('a'));
     const QString lines = QStringLiteral("line of text\r\n").repeated(30'000);
+    const QString empty(300'000, QLatin1Char('\n'));
+    const QString crlf = QStringLiteral("\r\n").repeated(150'000);
     const struct {
         const char* what;
         QString text;
@@ -138,6 +140,12 @@ TEST(PieceRegex, FindsWhatTheJoinedTextGivesOverWindowsOfLongTexts) {
         {"a line start after a cut", lines + u"x", {14 * 30'000}, u"\\n^x", 0, "419999+2"},
         {"a line end cut in two far in", lines, {14 * 20'000 - 1}, u"t\\R\\R", 0, "no match"},
         {"the last line end", lines, {14 * 20'000 - 1}, u"t\\r\\n\\z", 0, "419997+3"},
+        // A window cannot end inside a run of empty lines: it reaches past the run.
+        {"a line start after a long run of empty lines", empty + u"x", {100'001}, u"^x", 0, "300000+1"},
+        {"a line start after a long run cut at its end", empty + u"x", {299'999}, u"\\n^x", 5, "299999+2"},
+        {"a long run of empty lines, searched from inside it", u"ab" + empty + u"ab", {150'000}, u"b$", 3,
+         "300003+1"},
+        {"empty lines of CR LF cut between CR and LF", crlf + u"x", {200'001}, u"\\R^x", 0, "299998+3"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

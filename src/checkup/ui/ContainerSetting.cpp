@@ -19,14 +19,12 @@
 #include "text/NSFont.h"
 
 #include <QCheckBox>
-#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
-#include <QStyle>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -137,11 +135,23 @@ ContainerSetting::ContainerSetting(CheckupServices& services, QWidget* parent)
                 else if (ListBox1->rows()->cell(row, 2) == kOne)
                     text->colour = dark ? QColor(Qt::white) : QColor(Qt::black);
             });
-    connect(ListBox1->rows(), &ListRows::dataChanged, this, [this] { fitCountColumn(); });
-    connect(ListBox1->rows(), &ListRows::modelReset, this, [this] { fitCountColumn(); });
-    connect(ListBox1->rows(), &ListRows::rowsInserted, this, [this] { fitCountColumn(); });
-    connect(ListBox1->rows(), &ListRows::rowsRemoved, this, [this] { fitCountColumn(); });
-    fitCountColumn();
+    // A run sets the counts one row at a time: only the rows that changed are measured.
+    connect(ListBox1->rows(), &ListRows::dataChanged, this,
+            [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+                if (topLeft.column() <= 1 && bottomRight.column() >= 1)
+                    countsChanged(topLeft.row(), bottomRight.row());
+            });
+    connect(ListBox1->rows(), &ListRows::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
+        countWidths_.insert(countWidths_.begin() + first, std::size_t(last - first + 1), 0);
+        countsChanged(first, last);
+    });
+    connect(ListBox1->rows(), &ListRows::rowsRemoved, this, [this](const QModelIndex&, int first, int last) {
+        countWidths_.erase(countWidths_.begin() + first, countWidths_.begin() + last + 1);
+        fitCountColumn();
+    });
+    connect(ListBox1->rows(), &ListRows::modelReset, this, [this] { measureCounts(); });
+    connect(ListBox1->rows(), &ListRows::layoutChanged, this, [this] { measureCounts(); });
+    measureCounts();
     connect(AddRemoveButtons1, &AddRemoveButtons::Add, this, [this] { AddRemoveButtons1_Add(); });
     connect(AddRemoveButtons1, &AddRemoveButtons::Remove, this, [this] { AddRemoveButtons1_Remove(); });
     connect(SettingButton1, &SettingButton::Action, this, [this] { SettingButton1_Action(); });
@@ -192,16 +202,26 @@ void ContainerSetting::layoutControls() {
     LabelWindowName->setGeometry(59, H - 20, W - 70, 18);
 }
 
-void ContainerSetting::fitCountColumn() {
-    // A cell's text and the margin the style leaves on either side of it.
-    const QFontMetrics metrics(ListBox1->font());
-    const int margin = ListBox1->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, ListBox1) + 1;
+void ContainerSetting::countsChanged(int first, int last) {
+    // As wide as the list's own cell asks: its text laid out as the style lays it, and the margins
+    // the style leaves on either side of it.
     const ListRows* rows = ListBox1->rows();
-    int widest = 0;
-    for (int i = 0; i < rows->count(); ++i)
-        if (const QString count = rows->cell(i, 1); !count.isEmpty())
-            widest = std::max(widest, metrics.horizontalAdvance(count) + 2 * margin);
-    ListBox1->header()->resizeSection(1, widest);
+    for (int i = std::max(first, 0); i <= last && i < int(countWidths_.size()); ++i) {
+        countWidths_[std::size_t(i)] =
+            rows->cell(i, 1).isEmpty() ? 0 : ListBox1->sizeHintForIndex(rows->index(i, 1)).width();
+    }
+    fitCountColumn();
+}
+
+void ContainerSetting::measureCounts() {
+    countWidths_.assign(std::size_t(ListBox1->rows()->count()), 0);
+    countsChanged(0, ListBox1->rows()->count() - 1);
+}
+
+void ContainerSetting::fitCountColumn() {
+    const auto widest = std::max_element(countWidths_.begin(), countWidths_.end());
+    const int width = widest == countWidths_.end() ? 0 : *widest;
+    if (ListBox1->header()->sectionSize(1) != width) ListBox1->header()->resizeSection(1, width);
 }
 
 void ContainerSetting::setWindowName(const QString& title, bool examined) {

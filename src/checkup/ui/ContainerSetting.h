@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <vector>
 
 class AddRemoveButtons;
 class CheckupServices;
@@ -72,11 +73,16 @@ private:
     void AddRemoveButtons1_Remove();
     void SettingButton1_Action();
     void layoutControls();
-    // The counts' column as wide as its widest count, none while it holds none.
+    // The counts' column as wide as its widest count, none while it holds none: each row's count
+    // is measured when it changes (countsChanged: rows `first` to `last`), every row's when the
+    // rows were made anew or reordered (measureCounts).
+    void countsChanged(int first, int last);
+    void measureCounts();
     void fitCountColumn();
 
     CheckupServices& services_;
     QList<std::shared_ptr<const HitList>> tags_; // one per row
+    std::vector<int> countWidths_;                // the width each row's count needs, one per row
     bool doingCheckAll = false;
     bool japanese_ = false;
 };

@@ -25,9 +25,6 @@ namespace {
 // What another program offers as UTF-8 bytes by name, which Qt hands over as they are (Wayland).
 constexpr QLatin1String kPlainUtf8(XTextForm::kPlainUtf8, sizeof(XTextForm::kPlainUtf8) - 1);
 
-// What takes another program's text: its work and its alerts are named after it.
-enum class Route { Paste, Drop };
-
 std::atomic<qint64> g_decoded{0};
 
 std::function<Answer(QClipboard::Mode)>& answerForTesting() {
@@ -43,8 +40,7 @@ QString decode(QByteArray bytes, XTextForm::Form form) {
     MemoryBound::checkUnits(bytes.size()); // at most a unit a byte
     MemoryBound::ensureAvailable(bytes.size() * qint64(sizeof(char16_t)));
     QString text;
-    const PastedText::CompoundTextReader xlib =
-        XSelectionReader::onX() ? PastedText::CompoundTextReader(&XlibCompoundText::read) : nullptr;
+    const PastedText::CompoundTextReader xlib = XSelectionReader::onX() ? XlibCompoundText::reader() : nullptr;
     LongWork::besidePainting([&] { text = PastedText::decode(bytes, form, xlib); });
     g_decoded += bytes.size();
     return text;
@@ -103,7 +99,11 @@ Result fromAnotherProgram(LongWork::Host& host, Route route, const std::function
         switch (answer.kind) {
         case Answer::Kind::Bytes:
             result.text = decode(std::move(answer.bytes), answer.form);
-            // A Cancel taken while the text was decoded (its window kept painting) ends the paste.
+            // A Cancel taken while the text was decoded (its window kept painting) ends the paste,
+            // and so may one still waiting to be taken: a poll, which may pump, rather than a look
+            // at the flag alone. The pump lets nothing of the program run (long work lets only
+            // painting and its own windows see events), and nothing is half done here: the text is
+            // whole and not yet put in.
             LongWork::poll();
             // An owner that sent nothing at all has stopped short of its text.
             result.kind = result.text.isEmpty() ? Result::Kind::DidNotArrive : Result::Kind::Text;

@@ -44,6 +44,9 @@ struct Result {
     QString text;
 };
 
+// What takes a text in: its work and its alerts are named after it.
+enum class Route { Paste, Drop };
+
 // How the program's own offers (the editor's) give their text: nullopt for an offer that is none
 // of them. Throws TooLarge past the bound as read() does. Whoever reads hands it in: the offers
 // belong to a layer above this one.

@@ -79,8 +79,7 @@ QMenu* contextMenu(QLineEdit* field, Other::AlertSink& sink, const ClipboardText
     return menu;
 }
 
-// What takes a text into a line field: its alerts are named after it.
-enum class Route { Paste, Drop };
+using ClipboardText::Route;
 
 // Says through `alerts` that `field` cannot hold a text: with it, it would hold `length` units.
 void sayTooLong(Other::AlertSink& alerts, Route route, const QLineEdit* field, qsizetype length) {

@@ -70,6 +70,9 @@ struct Atoms {
         if (a == text) return Form::CompoundText | Form::Latin1;
         return {};
     }
+    // The forms made at once for a request of `a`: those it may be answered in, but TEXT's STRING,
+    // which is made only where no COMPOUND_TEXT can be had (it would not be sent beside it).
+    Forms madeFor(xcb_atom_t a) const { return a == text ? Forms(Form::CompoundText) : formsOf(a); }
     // The type a form is sent as, for a request of `target`.
     xcb_atom_t typeOf(Form form, xcb_atom_t target) const {
         switch (form) {
@@ -219,19 +222,28 @@ private:
     }
 
     // The texts of the offer a request was taken for, made once no long work runs; at the
-    // program's end, from its own wait.
-    void makeTexts(quint64 id, Forms forms) {
+    // program's end, from its own wait. With `text` (the request asks for TEXT), Latin-1 is made
+    // too where no COMPOUND_TEXT could be had.
+    void makeTexts(quint64 id, Forms forms, bool text) {
         if (finishing_) {
-            toMake_.push_back({id, forms});
+            toMake_.push_back({id, forms, text});
             return;
         }
-        LongWork::whenIdle(this, [this, id, forms] { makeNow(id, forms); });
+        LongWork::whenIdle(this, [this, id, forms, text] { makeNow(id, forms, text); });
     }
-    void makeNow(quint64 id, Forms forms) {
+    void makeNow(quint64 id, Forms forms, bool text) {
         Texts texts;
         const auto found = offers_.find(id);
         if (found != offers_.end()) {
             if (auto* offer = dynamic_cast<Offer*>(found->second.data())) texts = offer->textsFor(forms);
+            const bool latin1ForText = text && texts.offered && !forms.testFlag(Form::Latin1) &&
+                                       !texts.bytes.count(Form::CompoundText);
+            // (The making may have let the offer go.)
+            if (auto* offer = dynamic_cast<Offer*>(found->second.data()); offer && latin1ForText) {
+                Texts latin1 = offer->textsFor(Form::Latin1);
+                if (const auto bytes = latin1.bytes.find(Form::Latin1); bytes != latin1.bytes.end())
+                    texts.bytes[Form::Latin1] = std::move(bytes->second);
+            }
             offers_.erase(found);
         }
         {
@@ -246,7 +258,7 @@ private:
         std::vector<ToMake> waiting;
         waiting.swap(toMake_);
         for (const ToMake& m : waiting)
-            makeNow(m.id, m.forms);
+            makeNow(m.id, m.forms, m.text);
     }
     void forget(quint64 id) { offers_.erase(id); }
 
@@ -345,8 +357,11 @@ private:
                                    request.property == XCB_ATOM_NONE ? request.target : request.property);
         }
         Forms forms;
-        for (const auto& [target, into] : job.pairs)
-            forms |= atoms_.formsOf(target);
+        bool text = false;
+        for (const auto& [target, into] : job.pairs) {
+            forms |= atoms_.madeFor(target);
+            text = text || target == atoms_.text;
+        }
         // A requestor that goes while its texts are made is forgotten at once; one that went already
         // is forgotten now.
         if (!watch(request.requestor, true)) {
@@ -356,7 +371,7 @@ private:
         }
         jobs_.emplace(id, std::move(job));
         QMetaObject::invokeMethod(
-            this, [this, id, forms] { makeTexts(id, forms); }, Qt::QueuedConnection);
+            this, [this, id, forms, text] { makeTexts(id, forms, text); }, Qt::QueuedConnection);
     }
 
     // The pairs of forms and properties a MULTIPLE request lists on its requestor's window.
@@ -651,6 +666,7 @@ private:
     struct ToMake {
         quint64 id;
         Forms forms;
+        bool text;
     };
     quint64 lastId_ = 0;
     std::map<quint64, QPointer<QMimeData>> offers_;

@@ -50,7 +50,8 @@ class Offer {
 public:
     virtual ~Offer() = default;
     // On the window's thread, while no long work runs: the texts asked for, those that cannot be
-    // had left empty.
+    // had left empty. For TEXT it is asked for COMPOUND_TEXT, and then for Latin-1 alone only
+    // where that could not be had.
     virtual Texts textsFor(XTextForm::Forms forms) = 0;
 };
 

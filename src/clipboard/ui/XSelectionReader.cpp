@@ -99,7 +99,20 @@ public:
     bool hasOwner() {
         const auto reply = owned(xcb_get_selection_owner_reply(
             connection_, xcb_get_selection_owner(connection_, selection), nullptr));
-        return reply && reply->owner != XCB_WINDOW_NONE;
+        if (!reply || reply->owner == XCB_WINDOW_NONE) return false;
+        owner_ = reply->owner;
+        return true;
+    }
+
+    // From now on, the end of the owner's window ends the wait for its answer or its next part as
+    // one that did not come: an owner whose window went answers nothing more. Only for a drop's
+    // selection: a clipboard's owner that ends may leave its text to a clipboard manager, which
+    // then answers in its place.
+    void endWhenTheOwnerGoes() {
+        watchingOwner_ = true;
+        const uint32_t events = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_change_window_attributes(connection_, owner_, XCB_CW_EVENT_MASK, &events);
+        xcb_flush(connection_);
     }
 
     // Asks the owner for the selection as `target` and takes what it sends, in one piece or in
@@ -114,7 +127,8 @@ public:
         const QDeadlineTimer answer(g_answerMs);
         for (;;) {
             xcb_generic_event_t* event = nextEvent(answer);
-            if (!event) {
+            if (!event || ownerGone(event)) {
+                std::free(event);
                 got.kind = Got::Kind::NothingCame;
                 return got;
             }
@@ -278,7 +292,10 @@ private:
         const QDeadlineTimer deadline(g_answerMs);
         for (;;) {
             xcb_generic_event_t* event = nextEvent(deadline);
-            if (!event) return false;
+            if (!event || ownerGone(event)) {
+                std::free(event);
+                return false;
+            }
             bool changed = false;
             if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
                 const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event);
@@ -287,6 +304,19 @@ private:
             std::free(event);
             if (changed) return true;
         }
+    }
+
+    // Whether `event` tells that the owner's window is gone: destroyed, or gone already when its
+    // events were asked for.
+    bool ownerGone(const xcb_generic_event_t* event) const {
+        if (!watchingOwner_) return false;
+        if ((event->response_type & 0x7f) == XCB_DESTROY_NOTIFY)
+            return reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window == owner_;
+        if (event->response_type == 0) {
+            const auto* error = reinterpret_cast<const xcb_generic_error_t*>(event);
+            return error->error_code == XCB_WINDOW && error->resource_id == owner_;
+        }
+        return false;
     }
 
     // The next event of the connection, or null when none came before `deadline` or the whole
@@ -309,6 +339,8 @@ private:
     QDeadlineTimer deadline_; // the present conversion's
     xcb_connection_t* connection_ = nullptr;
     xcb_window_t window_ = 0;
+    xcb_window_t owner_ = XCB_WINDOW_NONE; // the selection's owner
+    bool watchingOwner_ = false;           // whose window's end ends the reading
     xcb_atom_t incr_ = XCB_ATOM_NONE, property_ = XCB_ATOM_NONE, typeList_ = XCB_ATOM_NONE;
     xcb_timestamp_t time_ = XCB_CURRENT_TIME;
     bool usable_ = false;
@@ -533,6 +565,9 @@ Read readDrop(const QStringList& offered) {
     const QDeadlineTimer whole(g_wholeMs);
     Transfer transfer("XdndSelection", whole);
     if (!transfer.usable() || !transfer.hasOwner()) return read;
+    // A drag's source that ends (a Qt program does when its text is too large to send) ends the
+    // reading as its window goes, rather than at the time limit.
+    transfer.endWhenTheOwnerGoes();
     if (!drop) {
         qWarning("XSelectionReader: no XdndDrop was seen for this drop; its text is asked for at the present "
                  "time");

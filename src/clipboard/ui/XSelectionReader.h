@@ -55,6 +55,8 @@ Read read(QClipboard::Mode mode);
 // from the application's start, before Qt handles them. A drop whose messages were not seen
 // (there is no X connection of Qt's to watch) is asked at the present time, with a warning, for
 // the forms `offered` as Qt names them ("text/plain" for UTF8_STRING, STRING, TEXT and text/plain).
+// A drag's source whose window goes meanwhile (its program ended) ends the wait at once, as one
+// that did not answer in time.
 Read readDrop(const QStringList& offered);
 
 // While one lives (on the main thread, around the taking of a drop: its reading, decoding and

@@ -1,7 +1,6 @@
 // COMPOUND_TEXT's characters read and written by Xlib.
 #include "clipboard/ui/XlibCompoundText.h"
 
-#include "clipboard/PastedText.h"
 #include "clipboard/XTextForm.h"
 #include "fileio/Codecs.h"
 #include "shared/ui/QtXDisplay.h"
@@ -52,12 +51,23 @@ bool xlibKnowsTheLocale() {
     return knows;
 }
 
+// The connection to convert on, where Xlib converts in the process's locale; else null. Called
+// with the turn taken.
+Display* converting() {
+    return xlibKnowsTheLocale() ? display() : nullptr;
+}
+
 } // namespace
+
+PastedText::CompoundTextReader reader() {
+    const std::lock_guard<std::mutex> turn(g_turn);
+    return converting() ? PastedText::CompoundTextReader(&read) : nullptr;
+}
 
 std::optional<QString> read(QByteArrayView stretch) {
     const std::lock_guard<std::mutex> turn(g_turn);
-    Display* const x = xlibKnowsTheLocale() ? display() : nullptr;
-    if (!x) return PastedText::decode(stretch, XTextForm::Form::CompoundText);
+    Display* const x = converting();
+    if (!x) return std::nullopt;
     QByteArray bytes(stretch.data(), stretch.size()); // (Xlib's property is not const)
     XTextProperty property;
     property.value = reinterpret_cast<unsigned char*>(bytes.data());

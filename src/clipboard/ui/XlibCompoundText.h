@@ -3,6 +3,8 @@
 // tables are the ones other X programs' texts were made with and are read by.
 #pragma once
 
+#include "clipboard/PastedText.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -11,12 +13,16 @@
 
 namespace XlibCompoundText {
 
+// Xlib's reading of COMPOUND_TEXT's characters (read) where Xlib converts in the process's locale
+// and there is an X display to ask; else none, and the decoder reads the text itself
+// (PastedText::decode without a reader: ASCII and Latin-1, a U+FFFD for each other character)
+// rather than asking Xlib character by character for what it cannot convert at all (a locale it
+// does not know, which glibc may well take).
+PastedText::CompoundTextReader reader();
+
 // The text of `stretch` as Xlib reads it (PastedText::CompoundTextReader), or nullopt when Xlib
-// cannot read all of it. Where Xlib converts nothing at all (a locale it does not know, which
-// glibc may well take; no X display to ask), as the program reads it itself (PastedText::decode
-// without a reader: ASCII and Latin-1, a U+FFFD for each other character), never asking Xlib
-// character by character. Any thread may call it: the calls take turns on a connection of their
-// own to the display Qt uses.
+// cannot read all of it, or converts nothing at all (see reader()). Any thread may call it: the
+// calls take turns on a connection of their own to the display Qt uses.
 std::optional<QString> read(QByteArrayView stretch);
 
 // The COMPOUND_TEXT that Xlib writes for `utf8` (well-formed UTF-8), each U+0000 in it kept as the

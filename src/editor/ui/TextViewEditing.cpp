@@ -66,10 +66,7 @@ bool TextViewEditing::edit(qsizetype start, qsizetype length, const QString& tex
         const qsizetype caret = start + text.size();
         // The change is made: memory that runs out while the view and its window hear of it never
         // makes it again, and they hear of it once the command has unwound. So in every route below.
-        const Other::AfterChange told([this, caret] {
-            selection_.setSelection(caret, caret);
-            reportAfterFailure();
-        });
+        const Other::AfterChange told = afterChange(caret, caret);
         selection_.setSelection(caret, caret);
         host_.textChanged();
         host_.scrollToCaret();
@@ -205,10 +202,7 @@ void TextViewEditing::takeStep(bool undoing) {
                             undoing ? LongWorkLocalized::kWorkUndoing() : LongWorkLocalized::kWorkRedoing());
             host_.dropComposition();
             if (const auto range = undoing ? model_.undo() : model_.redo()) {
-                const Other::AfterChange told([this, selected = *range] {
-                    selection_.setSelection(selected.start, selected.end());
-                    reportAfterFailure();
-                });
+                const Other::AfterChange told = afterChange(range->start, range->end());
                 selection_.setSelection(range->start, range->end());
                 host_.textChanged();
                 host_.scrollToCaret();
@@ -252,10 +246,7 @@ void TextViewEditing::drop(const QString& text, qsizetype at, bool moveFromSelf)
                 model_.replace(at, 0, text);
             }
             model_.endEditGroup();
-            const Other::AfterChange told([this, inserted, end = inserted + text.size()] {
-                selection_.setSelection(inserted, end);
-                reportAfterFailure();
-            });
+            const Other::AfterChange told = afterChange(inserted, inserted + text.size());
             model_.breakUndoCoalescing();
             selection_.setSelection(inserted, inserted + text.size());
             host_.textChanged();
@@ -275,9 +266,8 @@ std::optional<QString> TextViewEditing::textOfOwnDrag(const QMimeData& data) {
     } catch (const std::bad_alloc&) {
         // The alert shows once the drop's handler has returned: the drag still holds the pointer
         // until then, and an alert's own event loop would hold the drag.
-        LongWork::later(host_.alertParent(), [sink = &host_.alertSink(), parent = host_.alertParent()] {
-            Other::ShowAlertResultTooLarge(*sink, TextViewLocalized::kDrop(), parent);
-        });
+        ForeignDrop::AlertsAfterTheDrop alerts(host_.alertSink());
+        Other::ShowAlertResultTooLarge(alerts, TextViewLocalized::kDrop(), host_.alertParent());
         return std::nullopt;
     }
 }
@@ -337,10 +327,7 @@ bool TextViewEditing::replaceAllEdits(TextEdits edits, const QString* result) {
     const TextRange kept = selection_.selectedRange();
     const QRectF visible = host_.visibleRect();
     if (!model_.applyEdits(std::move(edits), result)) return false;
-    const Other::AfterChange told([this, kept] {
-        selection_.selectRange(kept.start, kept.length);
-        reportAfterFailure();
-    });
+    const Other::AfterChange told = afterChange(kept.start, kept.end());
     host_.textChanged();
 
     host_.turnOff();
@@ -348,6 +335,13 @@ bool TextViewEditing::replaceAllEdits(TextEdits edits, const QString* result) {
     host_.scrollRectToVisible(visible);
     model_.breakUndoCoalescing();
     return true;
+}
+
+Other::AfterChange TextViewEditing::afterChange(qsizetype anchor, qsizetype caret) {
+    return Other::AfterChange([this, anchor, caret] {
+        selection_.setSelection(anchor, caret);
+        reportAfterFailure();
+    });
 }
 
 void TextViewEditing::reportAfterFailure() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "editor/UndoStack.h"
+#include "shared/MemoryAlert.h"
 #include "text/TextEdits.h"
 
 #include <QClipboard>
@@ -146,6 +147,10 @@ private:
     // and nothing typed later joins its step. Each route that writes the model tells so, after it
     // has put the selection where the change leaves it.
     void reportAfterFailure();
+    // Made by each route that writes the model, just after its change: should memory run out
+    // before the view hears of it, the selection goes from `anchor` to `caret` (held inside the
+    // text) and the change is reported (reportAfterFailure).
+    Other::AfterChange afterChange(qsizetype anchor, qsizetype caret);
 
     TextModel& model_;
     TextViewController& selection_;
