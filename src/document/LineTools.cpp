@@ -332,24 +332,28 @@ qsizetype toLFInPlace(char16_t* d, qsizetype n) {
     return written;
 }
 
-Rewrite RemoveLineBreaks(const Source& document, Range selection) {
+TextEdits RemoveLineBreaks(const Source& document, Range selection) {
     const Range sel = clampSelection(document.length(), selection);
-    if (sel.length == 0) return {};
-    // The text that replaces the selection, made once: begun as long as the selection, and cut
-    // where the units end (the room past them is never written, and takes no memory).
-    QString out = resultOf(sel.length);
-    char16_t* const begin = reinterpret_cast<char16_t*>(out.data());
-    char16_t* w = begin;
-    Polling polling;
-    bool afterCR = false;
+    TextEdits edits;
+    qsizetype at = sel.start; // where the stretch read now starts in the document
     document.read(sel, [&](QStringView stretch) {
-        forEachRowPart(stretch, afterCR,
-                       [&](QStringView part, bool) { w = copyUnits(part.data(), part.size(), w, polling); });
+        // Each CR and each LF goes: breaks next to each other (a CR LF, also one split between two
+        // stretches) join into one edit as they are added. A stretch without CR has its breaks
+        // found by the quick search for one unit.
+        const char16_t* const units = stretch.utf16();
+        const qsizetype n = stretch.size();
+        if (!stretch.contains(u'\r')) {
+            for (qsizetype lf = stretch.indexOf(u'\n'); lf >= 0; lf = stretch.indexOf(u'\n', lf + 1))
+                edits.add(at + lf, 1, {});
+        } else {
+            for (qsizetype i = 0; i < n; ++i)
+                if (units[i] == u'\n' || units[i] == u'\r') edits.add(at + i, 1, {});
+        }
+        at += n;
         LongWork::pollStretch();
     });
-    out.truncate(w - begin);
     stepDone("built");
-    return replaceSelection(sel, std::move(out), true);
+    return edits;
 }
 
 void LineBreaksToLF::add(QStringView piece) {
