@@ -44,7 +44,10 @@ unsigned char* TextEdits::writeNumber(unsigned char* out, qsizetype value) {
     return out;
 }
 
-qsizetype TextEdits::takeNumber(const unsigned char*& at) {
+// Only this file reads the numbers, millions of them for a large list, mostly a byte each: the
+// one-byte case is taken first and inline.
+[[gnu::always_inline]] inline qsizetype TextEdits::takeNumber(const unsigned char*& at) {
+    if (*at < 0x80) return *at++;
     quint64 v = 0;
     for (int shift = 0;; shift += 7) {
         const unsigned char b = *at++;
