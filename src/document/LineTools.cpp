@@ -14,8 +14,12 @@
 #include <unicode/ucol.h>
 #include <unicode/uiter.h>
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <utility>
 #include <vector>
 
 namespace LineTools {
@@ -63,48 +67,32 @@ qsizetype lastBreak(QStringView text) {
     return -1;
 }
 
-// The line breaks of a selection: LFs, CRs, and the CR LF pairs among them (a pair split between
-// two stretches counts).
-struct Breaks {
-    qsizetype lf = 0;
-    qsizetype cr = 0;
+// What the line breaks of a selection were: how many CR LF pairs (a pair split between two
+// stretches counts), and whether there was a CR.
+struct BreakKinds {
     qsizetype pairs = 0;
-    // Rows: one more than the line breaks, a CR LF counting as one.
-    qsizetype rows() const { return lf + cr - pairs + 1; }
+    bool cr = false;
 };
-
-Breaks countBreaks(const Source& document, Range sel) {
-    Breaks b;
-    bool afterCR = false;
-    document.read(sel, [&](QStringView stretch) {
-        if (stretch.isEmpty()) return;
-        if (afterCR && stretch.front() == u'\n') ++b.pairs;
-        b.lf += stretch.count(u'\n');
-        if (const qsizetype first = stretch.indexOf(u'\r'); first >= 0) {
-            for (qsizetype cr = first; cr >= 0; cr = stretch.indexOf(u'\r', cr + 1)) {
-                ++b.cr;
-                if (cr + 1 < stretch.size() && stretch[cr + 1] == u'\n') ++b.pairs;
-            }
-        }
-        afterCR = stretch.back() == u'\r';
-        LongWork::pollStretch();
-    });
-    return b;
-}
 
 // Calls part(QStringView, bool ends) with the units of a stretch between its line breaks, in
 // order, and tells whether a line break ends each (the part before it may be empty). `afterCR` tells
 // whether the stretch before ended with a CR (an LF at the start is then the rest of its CR LF), and
-// is left telling it for the next one. Each part lies in the stretch.
-template <typename Part> void forEachRowPart(QStringView stretch, bool& afterCR, Part&& part) {
+// is left telling it for the next one. Each part lies in the stretch. `kinds`, when given, counts
+// the breaks' kinds.
+template <typename Part>
+void forEachRowPart(QStringView stretch, bool& afterCR, Part&& part, BreakKinds* kinds = nullptr) {
     if (stretch.isEmpty()) return;
     qsizetype from = 0;
-    if (afterCR && stretch.front() == u'\n') from = 1;
+    if (afterCR && stretch.front() == u'\n') {
+        from = 1;
+        if (kinds) ++kinds->pairs;
+    }
     afterCR = false;
     const char16_t* const units = stretch.utf16();
     const qsizetype n = stretch.size();
     // A stretch without CR has its breaks found by the quick search for one unit.
     const bool cr = stretch.sliced(from).contains(u'\r');
+    if (kinds && cr) kinds->cr = true;
     while (from < n) {
         qsizetype brk;
         if (!cr) {
@@ -119,10 +107,12 @@ template <typename Part> void forEachRowPart(QStringView stretch, bool& afterCR,
         part(stretch.sliced(from, brk - from), true);
         from = brk + 1;
         if (units[brk] == u'\r') {
-            if (from == n)
+            if (from == n) {
                 afterCR = true;
-            else if (units[from] == u'\n')
+            } else if (units[from] == u'\n') {
                 ++from;
+                if (kinds) ++kinds->pairs;
+            }
         }
     }
     if (from < n) part(stretch.sliced(from), false);
@@ -138,45 +128,99 @@ struct Row {
     QString string() const { return QString::fromRawData(data, length); }
 };
 
-// The rows of a selection read stretch by stretch: each points into the stretch it lies in, which
-// stays valid while the tool runs, and only a row across stretches is joined into a string of its
-// own.
-class RowFinder {
+// Rows in memory of their own, mapped for them and given back to the system as soon as they are
+// freed (the allocator would keep freed blocks of this size for itself).
+class RowBlock {
 public:
-    explicit RowFinder(qsizetype rows) { rows_.reserve(std::size_t(rows)); }
-    void add(QStringView stretch) {
-        forEachRowPart(stretch, afterCR_, [this](QStringView part, bool ends) {
-            if (!ends) {
-                pending_.append(part);
-                joined_ = true;
-            } else {
-                endRow(part);
-            }
-        });
+    static constexpr qsizetype kRows = qsizetype(1) << 16;
+
+    RowBlock() {
+        void* rows = mmap(nullptr, kBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (rows == MAP_FAILED) throw std::bad_alloc();
+        rows_ = static_cast<Row*>(rows);
     }
-    std::vector<Row> finish() {
-        endRow({});
-        return std::move(rows_);
+    ~RowBlock() { free(); }
+    RowBlock(RowBlock&& other) noexcept : rows_(std::exchange(other.rows_, nullptr)), size_(other.size_) {}
+    RowBlock& operator=(RowBlock&&) = delete;
+
+    bool full() const { return size_ == kRows; }
+    void push(const Row& row) { rows_[size_++] = row; }
+    const Row* begin() const { return rows_; }
+    const Row* end() const { return rows_ + size_; }
+    void free() {
+        if (rows_) munmap(rows_, kBytes);
+        rows_ = nullptr;
+        size_ = 0;
     }
 
 private:
+    static constexpr std::size_t kBytes = std::size_t(kRows) * sizeof(Row);
+    Row* rows_ = nullptr;
+    qsizetype size_ = 0;
+};
+
+// The rows of a selection read stretch by stretch: each points into the stretch it lies in, which
+// stays valid while the tool runs, and only a row across stretches is joined into a string of its
+// own. The rows are gathered in blocks, and moved into one list of their number at the end, each
+// block given up as it is moved: the list is never copied as it grows, it and the blocks are never
+// held whole at once, and no pass reads the selection just to count the rows.
+class RowFinder {
+public:
+    void add(QStringView stretch) {
+        forEachRowPart(
+            stretch, afterCR_,
+            [this](QStringView part, bool ends) {
+                if (!ends) {
+                    pending_.append(part);
+                    joined_ = true;
+                } else {
+                    endRow(part);
+                }
+            },
+            &kinds_);
+    }
+    std::vector<Row> finish() {
+        endRow({});
+        MemoryBound::check((count_ + RowBlock::kRows) * qint64(sizeof(Row)));
+        std::vector<Row> rows;
+        rows.reserve(std::size_t(count_));
+        for (RowBlock& block : blocks_) {
+            rows.insert(rows.end(), block.begin(), block.end());
+            block.free();
+        }
+        blocks_.clear();
+        return rows;
+    }
+    const BreakKinds& kinds() const { return kinds_; }
+
+private:
+    void push(const Row& row) {
+        if (blocks_.empty() || blocks_.back().full()) {
+            MemoryBound::check((count_ + RowBlock::kRows) * qint64(sizeof(Row)));
+            blocks_.emplace_back();
+        }
+        blocks_.back().push(row);
+        ++count_;
+    }
     void endRow(QStringView last) {
         if (!joined_) {
-            rows_.push_back({last.data(), last.size()});
+            push({last.data(), last.size()});
             return;
         }
         pending_.append(last);
         joinedRows_.push_back(std::move(pending_)); // its units keep their place as the list grows
         pending_ = QString();
         joined_ = false;
-        rows_.push_back({joinedRows_.back().constData(), joinedRows_.back().size()});
+        push({joinedRows_.back().constData(), joinedRows_.back().size()});
     }
 
-    std::vector<Row> rows_;
+    std::vector<RowBlock> blocks_;
+    qsizetype count_ = 0;
     std::vector<QString> joinedRows_;
     QString pending_;     // the units of a row begun in an earlier stretch
     bool joined_ = false; // the row read now began in an earlier stretch
     bool afterCR_ = false;
+    BreakKinds kinds_;
 };
 
 // The first eight bytes of the rows' sort keys in the order of a QCollator (ICU's, made as the
@@ -383,16 +427,15 @@ TextEdits LineBreaksToLF::finish() {
 Rewrite SortSelectedRows(const Source& document, Range selection, bool ascending) {
     const Range sel = clampSelection(document.length(), selection);
     if (sel.length == 0) return {};
-    const Breaks breaks = countBreaks(document, sel);
     // The rows point into the document's storage, where they lie: only a row across two stretches
     // is copied (joined) to be compared.
-    MemoryBound::check(breaks.rows() * qint64(sizeof(Row)));
-    RowFinder finder(breaks.rows());
+    RowFinder finder;
     document.read(sel, [&finder](QStringView stretch) {
         finder.add(stretch);
         LongWork::pollStretch();
     });
     std::vector<Row> rows = finder.finish();
+    const BreakKinds breaks = finder.kinds();
     stepDone("lines");
     const QCollator collator = SortArray::finderCollator();
     Polling polling;
