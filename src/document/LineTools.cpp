@@ -314,19 +314,6 @@ QString resultOf(qsizetype units) {
     return text;
 }
 
-// Whether the selection reads as `text`, unit for unit.
-bool sameAs(const Source& document, Range sel, QStringView text) {
-    bool same = text.size() == sel.length;
-    qsizetype at = 0;
-    if (same)
-        document.read(sel, [&](QStringView stretch) {
-            same = same && stretch == text.sliced(at, stretch.size());
-            at += stretch.size();
-            LongWork::pollStretch();
-        });
-    return same;
-}
-
 StepWatch stepWatch = nullptr;
 
 void stepDone(const char* step) {
@@ -443,7 +430,7 @@ Rewrite SortSelectedRows(const Source& document, Range selection, bool ascending
     // after about kPollUnits of them, however long the rows are. Cancelled, it leaves by the
     // exception, the rows in some order; the text they point into is not touched.
     SortKeys(collator).give(rows, polling);
-    std::sort(rows.begin(), rows.end(), [&](const Row& a, const Row& b) {
+    const auto before = [&](const Row& a, const Row& b) {
         if (a.key != b.key) {
             polling.done(1);
             return ascending ? a.key < b.key : a.key > b.key;
@@ -451,7 +438,14 @@ Rewrite SortSelectedRows(const Source& document, Range selection, bool ascending
         polling.done(std::min(a.length, b.length) + 16);
         const int r = SortArray::FinderCompare(collator, a.string(), b.string());
         return ascending ? r < 0 : r > 0;
-    });
+    };
+    // The order is total (rows the collator finds equal are ordered by their units): rows already
+    // in order, joined by the LFs they have, are the selected text itself.
+    if (!breaks.cr && std::is_sorted(rows.begin(), rows.end(), before)) {
+        stepDone("sorted");
+        return {};
+    }
+    std::sort(rows.begin(), rows.end(), before);
     stepDone("sorted");
     LongWork::poll();
     // The text that replaces the selection, made once at its size.
@@ -463,7 +457,6 @@ Rewrite SortSelectedRows(const Source& document, Range selection, bool ascending
     }
     rows = {};
     stepDone("built");
-    if (!breaks.cr && sameAs(document, sel, joined)) return {};
     return replaceSelection(sel, std::move(joined), true);
 }
 
