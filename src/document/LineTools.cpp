@@ -496,8 +496,8 @@ Rewrite ReverseSelectedRows(const Source& document, Range selection) {
         });
         LongWork::pollStretch();
     });
+    if (!broken) return {}; // one row: given up before it is copied
     endRow();
-    if (!broken) return {};
     reversed.remove(0, sel.length - at); // the string's start moves: nothing is copied
     stepDone("built");
     return replaceSelection(sel, std::move(reversed), false);
