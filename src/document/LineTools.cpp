@@ -223,37 +223,14 @@ private:
     BreakKinds kinds_;
 };
 
-// The first eight bytes of the rows' sort keys in the order of a QCollator (ICU's, made as the
-// collator makes it: its locale, normalisation on, case ignored or not, numbers by value or not,
-// punctuation ignored or not). Sort keys compare byte for byte as the collator compares the texts,
-// so two rows whose first bytes differ are in the order of those bytes, and a sort compares most
-// pairs by one number instead of reading the rows; rows whose first bytes are equal are compared
-// whole. Where ICU cannot make the keys, every row's is 0: all are compared whole.
+// The first eight bytes of the rows' sort keys in the order of the Finder's collator (ICU's, as
+// SortArray opens it). Sort keys compare byte for byte as the collator compares the texts, so two
+// rows whose first bytes differ are in the order of those bytes, and a sort compares most pairs by
+// one number instead of reading the rows; rows whose first bytes are equal are compared whole. Where
+// ICU cannot make the keys, every row's is 0: all are compared whole.
 class SortKeys {
 public:
-    explicit SortKeys(const QCollator& collator) {
-        if (collator.locale().language() == QLocale::C) return; // compared by the collator without ICU
-        UErrorCode status = U_ZERO_ERROR;
-        const QByteArray name = collator.locale().bcp47Name().replace(u'-', u'_').toLatin1();
-        collator_ = ucol_open(name.constData(), &status);
-        if (U_FAILURE(status)) {
-            collator_ = nullptr;
-            return;
-        }
-        const auto on = [](bool yes) { return yes ? UCOL_ON : UCOL_OFF; };
-        ucol_setAttribute(collator_, UCOL_NORMALIZATION_MODE, UCOL_ON, &status);
-        ucol_setAttribute(collator_, UCOL_STRENGTH,
-                          collator.caseSensitivity() == Qt::CaseSensitive ? UCOL_DEFAULT_STRENGTH
-                                                                          : UCOL_SECONDARY,
-                          &status);
-        ucol_setAttribute(collator_, UCOL_NUMERIC_COLLATION, on(collator.numericMode()), &status);
-        ucol_setAttribute(collator_, UCOL_ALTERNATE_HANDLING,
-                          collator.ignorePunctuation() ? UCOL_SHIFTED : UCOL_NON_IGNORABLE, &status);
-        if (U_FAILURE(status)) {
-            ucol_close(collator_);
-            collator_ = nullptr;
-        }
-    }
+    explicit SortKeys(const QCollator& collator) : collator_(SortArray::openIcuCollator(collator)) {}
     ~SortKeys() {
         if (collator_) ucol_close(collator_);
     }
