@@ -211,6 +211,23 @@ TEST(LineTools, SortsInTheFindersOrder) {
     }
 }
 
+// Rows by the hundred thousand, more than the row finder gathers in one block, read in stretches
+// that cut rows: every row comes back once, in order (numbers by value, here all as long).
+TEST(LineTools, SortsRowsByTheHundredThousand) {
+    constexpr int kRows = 2 * 65536 + 5;
+    QStringList rows;
+    for (int i = 0; i < kRows; ++i)
+        rows.append(QString::number((qint64(i) * 7919) % kRows).rightJustified(6, u'0'));
+    const QString doc = rows.join(u"\r\n"_s);
+    QStringList expected;
+    for (int i = 0; i < kRows; ++i)
+        expected.append(QString::number(i).rightJustified(6, u'0'));
+    const Rewrite r = SortSelectedRows(HeldText(doc, 4093), {0, doc.size()}, true);
+    ASSERT_TRUE(r.apply);
+    EXPECT_TRUE(r.text == expected.join(u'\n'));
+    EXPECT_EQ(r.selection, (Range{0, doc.size() - (kRows - 1)}));
+}
+
 // A text with LF line breaks, made by applying the edits that LineBreaksToLF finds in the text
 // given in pieces of `pieceSize` units.
 QString lfFromPieces(const QString& in, qsizetype pieceSize) {
