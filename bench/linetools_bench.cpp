@@ -20,15 +20,15 @@
 // Goals: the processor time and the wall clock (medians) at most 2.0x the peer's for Sort and 1.75x
 // for Reverse and Remove Line Breaks (the text is twice the peer's bytes, and the replacement indexes
 // its lines for the window and the undo record). Memory: Sort and Reverse make their result as a text
-// of its own while the old text stays whole for Undo, and Sort reads the old text as it writes the
-// new one, so neither can add less than the result: the peak added is at most the result's own size
-// and a share of the document's size (its UTF-16 text) beside it, 0.45 for Sort (its index of the
-// rows, 24 bytes a row, is 0.31 here) and 0.15 for Reverse (the text model's index of the new text's
-// lines and chunks, and of the old one's kept for Undo, about 0.1). Remove Line Breaks makes no second
-// text: the chunks are rewritten where they lie and the undo record holds only the breaks, so its
-// peak added is at most 0.25 of the document (the edits, about 3 bytes a break, the removed breaks
-// and the list of them rewritten for Undo, and the new line index). The line that says whether the
-// peak stayed under the document's size is a figure.
+// of its own, written while the old text is read, and the old text stays whole for Undo, so neither
+// can add less than the result: the peak added is at most the result's own size and a share of the
+// document's size (its UTF-16 text) beside it, 0.45 for Sort (its index of the rows, 24 bytes a row,
+// is 0.31 here: its floor is the result and that index, about 1.3x the document) and 0.15 for
+// Reverse (the text model's index of the new text's lines and chunks, and of the old one's kept for
+// Undo, about 0.1). Remove Line Breaks makes no second text: the chunks are rewritten where they lie
+// and the undo record holds only the breaks, so its peak added is at most 0.25 of the document (the
+// edits, about 3 bytes a break, the breaks the undo record keeps, and the new line index: about 0.1
+// here). The line that says whether the peak stayed under the document's size is a figure.
 //
 //   linetools_bench [MiB] [runs]   (MiB of the document's UTF-16 text, 100; runs 3)
 #include "WindowBench.h"
