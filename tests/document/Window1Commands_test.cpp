@@ -243,6 +243,8 @@ TEST(Window1Commands, ToolsRewriteAsOneUndoStepEach) {
          "ToolsRemoveLineBreaks",
          QStringLiteral("xy"),
          {1, 0}},
+        // No equality test: a selection without a break is replaced by the same text, as a step.
+        {"no break", QStringLiteral("xa by"), 1, 3, "ToolsRemoveLineBreaks", QStringLiteral("xa by"), {1, 3}},
         {"breaks only, the whole text",
          QStringLiteral("\r\n\r"),
          0,
@@ -295,7 +297,6 @@ TEST(Window1Commands, ToolsRewriteAsOneUndoStepEach) {
         {"sorted", QStringLiteral("a\nb"), 0, 3, "ToolSortAscending", {}, {}},
         {"equal rows", QStringLiteral("a\na"), 0, 3, "ToolSortDescending", {}, {}},
         {"one row", QStringLiteral("ab"), 0, 2, "ToolsReverseSelectedRows", {}, {}},
-        {"no break", QStringLiteral("a b"), 0, 3, "ToolsRemoveLineBreaks", {}, {}},
         {"no CR", QStringLiteral("a\nb"), 0, 0, "ToolsReplaceAllLineBreaks", {}, {}},
         {"at start", QStringLiteral("ab"), 0, 0, "EditDeleteSpecial", {}, {}},
         // Already composed, with characters NFC's quick check cannot pass alone.

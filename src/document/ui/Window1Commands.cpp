@@ -245,15 +245,30 @@ void Window1::removeLineBreaks() {
             const TextRange sel{range.start, range.length};
             LongWork::poll();
             if (!myTextView->isEditable()) return;
-            const TextRange result{sel.start, sel.length + edits.delta()};
-            if (!edits.isEmpty()) {
+            if (edits.isEmpty()) {
+                // There is no equality test: a selection without a break is replaced by the same
+                // text, as one undoable step, as every selection is.
+                LineTools::Rewrite same;
+                same.apply = true;
+                same.replaced = range;
+                same.selection = range;
+                same.breakUndoCoalescing = true;
+                same.ofSelection = true;
+                same.text.reserve(range.length);
+                text.read(range, [&same](QStringView stretch) { same.text += stretch; });
                 LongWork::beginWriting(sel.length);
-                // Undone, the step selects the selection it rewrote; redone, the caret ends after the
-                // result, as for a replacement of the selection.
-                if (!myTextView->editing().ReplaceEditsIn(std::move(edits), {sel, {result.end(), 0}})) return;
+                applyRewrite(same);
+                return;
             }
+            const TextRange result{sel.start, sel.length + edits.delta()};
+            LongWork::beginWriting(sel.length);
+            // Undone, the step selects the selection it rewrote; redone, the caret ends after the
+            // result, as for a replacement of the selection.
+            if (!myTextView->editing().ReplaceEditsIn(std::move(edits), {sel, {result.end(), 0}})) return;
             myTextView->setSelectedRange(result.start, result.length);
-            // Typing afterwards starts a step of its own, also when there was no break to remove.
+            // The result is brought into view as a replacement of the selection brings it.
+            myTextView->scrollRangeToVisible(result.end(), 0);
+            // Typing afterwards starts a step of its own.
             myTextView->model()->breakUndoCoalescing();
         });
 }
