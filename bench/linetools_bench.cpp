@@ -9,21 +9,26 @@
 //
 // Each command is timed from the menu item chosen until the window is at rest again, its steps
 // apart: finding the rows ("lines": reading the selection, from the command's start), "sort",
-// building the text that replaces the selection ("build") and the replacement with its undo record
-// ("replace", to the command's end). For each step: wall and processor seconds, and the memory it
-// added at its peak over the resident size before the command (VmHWM, reset at each step's start;
-// the largest of the runs for the command as a whole).
+// building the text that replaces the selection ("build"; for Remove Line Breaks, reading the
+// selection and making the edits that remove its breaks) and the replacement with its undo record
+// ("replace", to the command's end; for Remove Line Breaks, writing the edits into the text's own
+// storage). For each step: wall and processor seconds, and the memory it added at its peak over the
+// resident size before the command (VmHWM, reset at each step's start; the largest of the runs for
+// the command as a whole).
 // Then the command is undone and its undo history forgotten, and the window brought to rest.
 //
 // Goals: the processor time and the wall clock (medians) at most 2.0x the peer's for Sort and 1.75x
 // for Reverse and Remove Line Breaks (the text is twice the peer's bytes, and the replacement indexes
-// its lines for the window and the undo record); the memory added at its peak at most the result's
-// own size and a share of the document's size (its UTF-16 text) beside it: 0.45 for Sort (its index
-// of the rows, 24 bytes a row, is 0.31 here) and 0.15 for the others (the text model's index of the
-// new text's lines and chunks, and of the old one's kept for Undo, about 0.1). The result is a text
-// of its own while the old text stays whole for Undo, so no command whose result is as long as the
-// document can add less than the document's size; the line that says whether the peak stayed under
-// it is a figure.
+// its lines for the window and the undo record). Memory: Sort and Reverse make their result as a text
+// of its own, written while the old text is read, and the old text stays whole for Undo, so neither
+// can add less than the result: the peak added is at most the result's own size and a share of the
+// document's size (its UTF-16 text) beside it, 0.45 for Sort (its index of the rows, 24 bytes a row,
+// is 0.31 here: its floor is the result and that index, about 1.3x the document) and 0.15 for
+// Reverse (the text model's index of the new text's lines and chunks, and of the old one's kept for
+// Undo, about 0.1). Remove Line Breaks makes no second text: the chunks are rewritten where they lie
+// and the undo record holds only the breaks, so its peak added is at most 0.25 of the document (the
+// edits, about 3 bytes a break, the breaks the undo record keeps, and the new line index: about 0.1
+// here). The line that says whether the peak stayed under the document's size is a figure.
 //
 //   linetools_bench [MiB] [runs]   (MiB of the document's UTF-16 text, 100; runs 3)
 #include "WindowBench.h"
@@ -215,7 +220,9 @@ struct Command {
     QStringList arguments;
     bool rowsFirst; // ours is LF and the peer's output without its last LF
     double goal;    // ours at most this many times the peer, on both clocks
-    double beside;  // the memory added beyond the result at most this share of the document
+    bool ownResult; // the result is a text of its own, beside the old one
+    double beside;  // the memory added beyond the result (if it is its own) at most this share of
+                    // the document
 };
 
 } // namespace
@@ -245,10 +252,10 @@ int main(int argc, char** argv) {
 
     // clang-format off
     const Command commands[] = {
-        {"Sort the Selected Rows (ascending)", "ToolSortAscending", QStringLiteral("sort"), {}, true, 2.0, 0.45},
-        {"Reverse the Selected Rows", "ToolsReverseSelectedRows", QStringLiteral("tac"), {}, true, 1.75, 0.15},
+        {"Sort the Selected Rows (ascending)", "ToolSortAscending", QStringLiteral("sort"), {}, true, 2.0, true, 0.45},
+        {"Reverse the Selected Rows", "ToolsReverseSelectedRows", QStringLiteral("tac"), {}, true, 1.75, true, 0.15},
         {"Remove Line Breaks in Selection", "ToolsRemoveLineBreaks", QStringLiteral("tr"),
-         {QStringLiteral("-d"), QStringLiteral("\\n")}, false, 1.75, 0.15},
+         {QStringLiteral("-d"), QStringLiteral("\\n")}, false, 1.75, false, 0.25},
     };
     // clang-format on
     for (const Command& c : commands) {
@@ -305,9 +312,14 @@ int main(int argc, char** argv) {
                     peak, peak / documentMiB, documentMiB, resultMiB, peak - resultMiB,
                     (peak - resultMiB) / documentMiB, peak < documentMiB ? "yes" : "no");
         bench::judgeGoal(bench::ratios(a, b), c.goal);
-        const bench::GoalVerdict memory = bench::judge(peak - resultMiB <= c.beside * documentMiB);
-        std::printf("  goal: peak memory added at most the result and %.2fx the document beside it: %s\n",
-                    c.beside, memory.word);
+        const double own = c.ownResult ? resultMiB : 0.0;
+        const bench::GoalVerdict memory = bench::judge(peak - own <= c.beside * documentMiB);
+        if (c.ownResult)
+            std::printf("  goal: peak memory added at most the result and %.2fx the document beside it: %s\n",
+                        c.beside, memory.word);
+        else
+            std::printf("  goal: peak memory added at most %.2fx the document (no second text): %s\n",
+                        c.beside, memory.word);
         bench::printLoad("after it");
         std::fflush(stdout);
     }

@@ -14,8 +14,12 @@
 #include <unicode/ucol.h>
 #include <unicode/uiter.h>
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <utility>
 #include <vector>
 
 namespace LineTools {
@@ -63,48 +67,32 @@ qsizetype lastBreak(QStringView text) {
     return -1;
 }
 
-// The line breaks of a selection: LFs, CRs, and the CR LF pairs among them (a pair split between
-// two stretches counts).
-struct Breaks {
-    qsizetype lf = 0;
-    qsizetype cr = 0;
+// What the line breaks of a selection were: how many CR LF pairs (a pair split between two
+// stretches counts), and whether there was a CR.
+struct BreakKinds {
     qsizetype pairs = 0;
-    // Rows: one more than the line breaks, a CR LF counting as one.
-    qsizetype rows() const { return lf + cr - pairs + 1; }
+    bool cr = false;
 };
-
-Breaks countBreaks(const Source& document, Range sel) {
-    Breaks b;
-    bool afterCR = false;
-    document.read(sel, [&](QStringView stretch) {
-        if (stretch.isEmpty()) return;
-        if (afterCR && stretch.front() == u'\n') ++b.pairs;
-        b.lf += stretch.count(u'\n');
-        if (const qsizetype first = stretch.indexOf(u'\r'); first >= 0) {
-            for (qsizetype cr = first; cr >= 0; cr = stretch.indexOf(u'\r', cr + 1)) {
-                ++b.cr;
-                if (cr + 1 < stretch.size() && stretch[cr + 1] == u'\n') ++b.pairs;
-            }
-        }
-        afterCR = stretch.back() == u'\r';
-        LongWork::pollStretch();
-    });
-    return b;
-}
 
 // Calls part(QStringView, bool ends) with the units of a stretch between its line breaks, in
 // order, and tells whether a line break ends each (the part before it may be empty). `afterCR` tells
 // whether the stretch before ended with a CR (an LF at the start is then the rest of its CR LF), and
-// is left telling it for the next one. Each part lies in the stretch.
-template <typename Part> void forEachRowPart(QStringView stretch, bool& afterCR, Part&& part) {
+// is left telling it for the next one. Each part lies in the stretch. `kinds`, when given, counts
+// the breaks' kinds.
+template <typename Part>
+void forEachRowPart(QStringView stretch, bool& afterCR, Part&& part, BreakKinds* kinds = nullptr) {
     if (stretch.isEmpty()) return;
     qsizetype from = 0;
-    if (afterCR && stretch.front() == u'\n') from = 1;
+    if (afterCR && stretch.front() == u'\n') {
+        from = 1;
+        if (kinds) ++kinds->pairs;
+    }
     afterCR = false;
     const char16_t* const units = stretch.utf16();
     const qsizetype n = stretch.size();
     // A stretch without CR has its breaks found by the quick search for one unit.
     const bool cr = stretch.sliced(from).contains(u'\r');
+    if (kinds && cr) kinds->cr = true;
     while (from < n) {
         qsizetype brk;
         if (!cr) {
@@ -119,10 +107,12 @@ template <typename Part> void forEachRowPart(QStringView stretch, bool& afterCR,
         part(stretch.sliced(from, brk - from), true);
         from = brk + 1;
         if (units[brk] == u'\r') {
-            if (from == n)
+            if (from == n) {
                 afterCR = true;
-            else if (units[from] == u'\n')
+            } else if (units[from] == u'\n') {
                 ++from;
+                if (kinds) ++kinds->pairs;
+            }
         }
     }
     if (from < n) part(stretch.sliced(from), false);
@@ -138,78 +128,109 @@ struct Row {
     QString string() const { return QString::fromRawData(data, length); }
 };
 
-// The rows of a selection read stretch by stretch: each points into the stretch it lies in, which
-// stays valid while the tool runs, and only a row across stretches is joined into a string of its
-// own.
-class RowFinder {
+// Rows in memory of their own, mapped for them and given back to the system as soon as they are
+// freed (the allocator would keep freed blocks of this size for itself).
+class RowBlock {
 public:
-    explicit RowFinder(qsizetype rows) { rows_.reserve(std::size_t(rows)); }
-    void add(QStringView stretch) {
-        forEachRowPart(stretch, afterCR_, [this](QStringView part, bool ends) {
-            if (!ends) {
-                pending_.append(part);
-                joined_ = true;
-            } else {
-                endRow(part);
-            }
-        });
+    static constexpr qsizetype kRows = qsizetype(1) << 16;
+
+    RowBlock() {
+        void* rows = mmap(nullptr, kBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (rows == MAP_FAILED) throw std::bad_alloc();
+        rows_ = static_cast<Row*>(rows);
     }
-    std::vector<Row> finish() {
-        endRow({});
-        return std::move(rows_);
+    ~RowBlock() { free(); }
+    RowBlock(RowBlock&& other) noexcept : rows_(std::exchange(other.rows_, nullptr)), size_(other.size_) {}
+    RowBlock& operator=(RowBlock&&) = delete;
+
+    bool full() const { return size_ == kRows; }
+    void push(const Row& row) { rows_[size_++] = row; }
+    const Row* begin() const { return rows_; }
+    const Row* end() const { return rows_ + size_; }
+    void free() {
+        if (rows_) munmap(rows_, kBytes);
+        rows_ = nullptr;
+        size_ = 0;
     }
 
 private:
+    static constexpr std::size_t kBytes = std::size_t(kRows) * sizeof(Row);
+    Row* rows_ = nullptr;
+    qsizetype size_ = 0;
+};
+
+// The rows of a selection read stretch by stretch: each points into the stretch it lies in, which
+// stays valid while the tool runs, and only a row across stretches is joined into a string of its
+// own. The rows are gathered in blocks, and moved into one list of their number at the end, each
+// block given up as it is moved: the list is never copied as it grows, it and the blocks are never
+// held whole at once, and no pass reads the selection just to count the rows.
+class RowFinder {
+public:
+    void add(QStringView stretch) {
+        forEachRowPart(
+            stretch, afterCR_,
+            [this](QStringView part, bool ends) {
+                if (!ends) {
+                    pending_.append(part);
+                    joined_ = true;
+                } else {
+                    endRow(part);
+                }
+            },
+            &kinds_);
+    }
+    std::vector<Row> finish() {
+        endRow({});
+        MemoryBound::check((count_ + RowBlock::kRows) * qint64(sizeof(Row)));
+        std::vector<Row> rows;
+        rows.reserve(std::size_t(count_));
+        for (RowBlock& block : blocks_) {
+            rows.insert(rows.end(), block.begin(), block.end());
+            block.free();
+        }
+        blocks_.clear();
+        return rows;
+    }
+    const BreakKinds& kinds() const { return kinds_; }
+
+private:
+    void push(const Row& row) {
+        if (blocks_.empty() || blocks_.back().full()) {
+            MemoryBound::check((count_ + RowBlock::kRows) * qint64(sizeof(Row)));
+            blocks_.emplace_back();
+        }
+        blocks_.back().push(row);
+        ++count_;
+    }
     void endRow(QStringView last) {
         if (!joined_) {
-            rows_.push_back({last.data(), last.size()});
+            push({last.data(), last.size()});
             return;
         }
         pending_.append(last);
         joinedRows_.push_back(std::move(pending_)); // its units keep their place as the list grows
         pending_ = QString();
         joined_ = false;
-        rows_.push_back({joinedRows_.back().constData(), joinedRows_.back().size()});
+        push({joinedRows_.back().constData(), joinedRows_.back().size()});
     }
 
-    std::vector<Row> rows_;
+    std::vector<RowBlock> blocks_;
+    qsizetype count_ = 0;
     std::vector<QString> joinedRows_;
     QString pending_;     // the units of a row begun in an earlier stretch
     bool joined_ = false; // the row read now began in an earlier stretch
     bool afterCR_ = false;
+    BreakKinds kinds_;
 };
 
-// The first eight bytes of the rows' sort keys in the order of a QCollator (ICU's, made as the
-// collator makes it: its locale, normalisation on, case ignored or not, numbers by value or not,
-// punctuation ignored or not). Sort keys compare byte for byte as the collator compares the texts,
-// so two rows whose first bytes differ are in the order of those bytes, and a sort compares most
-// pairs by one number instead of reading the rows; rows whose first bytes are equal are compared
-// whole. Where ICU cannot make the keys, every row's is 0: all are compared whole.
+// The first eight bytes of the rows' sort keys in the order of the Finder's collator (ICU's, as
+// SortArray opens it). Sort keys compare byte for byte as the collator compares the texts, so two
+// rows whose first bytes differ are in the order of those bytes, and a sort compares most pairs by
+// one number instead of reading the rows; rows whose first bytes are equal are compared whole. Where
+// ICU cannot make the keys, every row's is 0: all are compared whole.
 class SortKeys {
 public:
-    explicit SortKeys(const QCollator& collator) {
-        if (collator.locale().language() == QLocale::C) return; // compared by the collator without ICU
-        UErrorCode status = U_ZERO_ERROR;
-        const QByteArray name = collator.locale().bcp47Name().replace(u'-', u'_').toLatin1();
-        collator_ = ucol_open(name.constData(), &status);
-        if (U_FAILURE(status)) {
-            collator_ = nullptr;
-            return;
-        }
-        const auto on = [](bool yes) { return yes ? UCOL_ON : UCOL_OFF; };
-        ucol_setAttribute(collator_, UCOL_NORMALIZATION_MODE, UCOL_ON, &status);
-        ucol_setAttribute(collator_, UCOL_STRENGTH,
-                          collator.caseSensitivity() == Qt::CaseSensitive ? UCOL_DEFAULT_STRENGTH
-                                                                          : UCOL_SECONDARY,
-                          &status);
-        ucol_setAttribute(collator_, UCOL_NUMERIC_COLLATION, on(collator.numericMode()), &status);
-        ucol_setAttribute(collator_, UCOL_ALTERNATE_HANDLING,
-                          collator.ignorePunctuation() ? UCOL_SHIFTED : UCOL_NON_IGNORABLE, &status);
-        if (U_FAILURE(status)) {
-            ucol_close(collator_);
-            collator_ = nullptr;
-        }
-    }
+    explicit SortKeys(const QCollator& collator) : collator_(SortArray::openIcuCollator(collator)) {}
     ~SortKeys() {
         if (collator_) ucol_close(collator_);
     }
@@ -270,19 +291,6 @@ QString resultOf(qsizetype units) {
     return text;
 }
 
-// Whether the selection reads as `text`, unit for unit.
-bool sameAs(const Source& document, Range sel, QStringView text) {
-    bool same = text.size() == sel.length;
-    qsizetype at = 0;
-    if (same)
-        document.read(sel, [&](QStringView stretch) {
-            same = same && stretch == text.sliced(at, stretch.size());
-            at += stretch.size();
-            LongWork::pollStretch();
-        });
-    return same;
-}
-
 StepWatch stepWatch = nullptr;
 
 void stepDone(const char* step) {
@@ -332,24 +340,28 @@ qsizetype toLFInPlace(char16_t* d, qsizetype n) {
     return written;
 }
 
-Rewrite RemoveLineBreaks(const Source& document, Range selection) {
+TextEdits RemoveLineBreaks(const Source& document, Range selection) {
     const Range sel = clampSelection(document.length(), selection);
-    if (sel.length == 0) return {};
-    // The text that replaces the selection, made once: begun as long as the selection, and cut
-    // where the units end (the room past them is never written, and takes no memory).
-    QString out = resultOf(sel.length);
-    char16_t* const begin = reinterpret_cast<char16_t*>(out.data());
-    char16_t* w = begin;
-    Polling polling;
-    bool afterCR = false;
+    TextEdits edits;
+    qsizetype at = sel.start; // where the stretch read now starts in the document
     document.read(sel, [&](QStringView stretch) {
-        forEachRowPart(stretch, afterCR,
-                       [&](QStringView part, bool) { w = copyUnits(part.data(), part.size(), w, polling); });
+        // Each CR and each LF goes: breaks next to each other (a CR LF, also one split between two
+        // stretches) join into one edit as they are added. A stretch without CR has its breaks
+        // found by the quick search for one unit.
+        const char16_t* const units = stretch.utf16();
+        const qsizetype n = stretch.size();
+        if (!stretch.contains(u'\r')) {
+            for (qsizetype lf = stretch.indexOf(u'\n'); lf >= 0; lf = stretch.indexOf(u'\n', lf + 1))
+                edits.add(at + lf, 1, {});
+        } else {
+            for (qsizetype i = 0; i < n; ++i)
+                if (units[i] == u'\n' || units[i] == u'\r') edits.add(at + i, 1, {});
+        }
+        at += n;
         LongWork::pollStretch();
     });
-    out.truncate(w - begin);
     stepDone("built");
-    return replaceSelection(sel, std::move(out), true);
+    return edits;
 }
 
 void LineBreaksToLF::add(QStringView piece) {
@@ -379,16 +391,15 @@ TextEdits LineBreaksToLF::finish() {
 Rewrite SortSelectedRows(const Source& document, Range selection, bool ascending) {
     const Range sel = clampSelection(document.length(), selection);
     if (sel.length == 0) return {};
-    const Breaks breaks = countBreaks(document, sel);
     // The rows point into the document's storage, where they lie: only a row across two stretches
     // is copied (joined) to be compared.
-    MemoryBound::check(breaks.rows() * qint64(sizeof(Row)));
-    RowFinder finder(breaks.rows());
+    RowFinder finder;
     document.read(sel, [&finder](QStringView stretch) {
         finder.add(stretch);
         LongWork::pollStretch();
     });
     std::vector<Row> rows = finder.finish();
+    const BreakKinds breaks = finder.kinds();
     stepDone("lines");
     const QCollator collator = SortArray::finderCollator();
     Polling polling;
@@ -396,7 +407,7 @@ Rewrite SortSelectedRows(const Source& document, Range selection, bool ascending
     // after about kPollUnits of them, however long the rows are. Cancelled, it leaves by the
     // exception, the rows in some order; the text they point into is not touched.
     SortKeys(collator).give(rows, polling);
-    std::sort(rows.begin(), rows.end(), [&](const Row& a, const Row& b) {
+    const auto before = [&](const Row& a, const Row& b) {
         if (a.key != b.key) {
             polling.done(1);
             return ascending ? a.key < b.key : a.key > b.key;
@@ -404,7 +415,14 @@ Rewrite SortSelectedRows(const Source& document, Range selection, bool ascending
         polling.done(std::min(a.length, b.length) + 16);
         const int r = SortArray::FinderCompare(collator, a.string(), b.string());
         return ascending ? r < 0 : r > 0;
-    });
+    };
+    // The order is total (rows the collator finds equal are ordered by their units): rows already
+    // in order, joined by the LFs they have, are the selected text itself.
+    if (!breaks.cr && std::is_sorted(rows.begin(), rows.end(), before)) {
+        stepDone("sorted");
+        return {};
+    }
+    std::sort(rows.begin(), rows.end(), before);
     stepDone("sorted");
     LongWork::poll();
     // The text that replaces the selection, made once at its size.
@@ -416,7 +434,6 @@ Rewrite SortSelectedRows(const Source& document, Range selection, bool ascending
     }
     rows = {};
     stepDone("built");
-    if (!breaks.cr && sameAs(document, sel, joined)) return {};
     return replaceSelection(sel, std::move(joined), true);
 }
 
@@ -456,8 +473,8 @@ Rewrite ReverseSelectedRows(const Source& document, Range selection) {
         });
         LongWork::pollStretch();
     });
+    if (!broken) return {}; // one row: given up before it is copied
     endRow();
-    if (!broken) return {};
     reversed.remove(0, sel.length - at); // the string's start moves: nothing is copied
     stepDone("built");
     return replaceSelection(sel, std::move(reversed), false);

@@ -70,9 +70,11 @@ qsizetype toLFInPlace(char16_t* units, qsizetype n);
 // selection gives them chances to repaint and to be cancelled (LongWork::poll) as they read, and the
 // texts they build are bounded by the memory available (MemoryBound).
 
-// Remove Line Breaks in Selection: the selection without its line breaks (replaced even when it has
-// none); nothing for an empty selection.
-Rewrite RemoveLineBreaks(const Source& document, Range selection);
+// Remove Line Breaks in Selection: the edits that remove every line break of the selection, at their
+// places in the document (a run of breaks, a CR LF among them, is one edit). The selection is read
+// where it lies and no text is made: applied to the document's storage, the edits leave it the
+// selection without its breaks. None for a selection without a line break.
+TextEdits RemoveLineBreaks(const Source& document, Range selection);
 // Replace All Line Breaks with LF over a text given piece by piece, in order, as the document's
 // storage holds it, so that the text is never copied: the edits that make each CR LF and each CR
 // an LF (a CR LF may be split between two pieces). None for a text without CR.
@@ -95,7 +97,8 @@ Rewrite SortSelectedRows(const Source& document, Range selection, bool ascending
 Rewrite ReverseSelectedRows(const Source& document, Range selection);
 // For those who measure the tools (a benchmark): told as Sort the Selected Rows, Reverse the Selected
 // Rows and Remove Line Breaks in Selection end each step of their work: "lines" once the rows are
-// found, "sorted", and "built" once the text that replaces the selection is made. None by default.
+// found, "sorted", and "built" once the text that replaces the selection (for Remove Line Breaks,
+// the edits) is made. None by default.
 using StepWatch = void (*)(const char* step);
 void setStepWatch(StepWatch watch);
 

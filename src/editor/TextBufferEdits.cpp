@@ -32,14 +32,31 @@ bool TextBuffer::changes(const TextEdits& edits) const {
 }
 
 QString TextBuffer::trimEdits(TextEdits& edits) const {
-    qsizetype removedAtMost = 0;
+    // What the edits replace: the units they put in less what they add to the text. Written once
+    // into fresh memory: a large one in huge pages.
+    QString removedTexts =
+        GrowingText::withRoom(std::max<qsizetype>(0, edits.texts().size() - edits.delta()));
+    // Most lists have nothing to trim (every list that only removes or only inserts): then only what
+    // they replace is read out, and the list stays as it is.
+    bool trims = false;
     unsigned readCount = 0;
-    for (TextEdits::Reader r(edits); !r.atEnd(); r.next()) {
-        removedAtMost += r.edit().length;
+    for (TextEdits::Reader r(edits); !r.atEnd() && !trims; r.next()) {
+        const TextEdits::Edit& e = r.edit();
+        const QStringView replacement = r.replacement();
+        trims = std::min(e.length, e.size) > 0 &&
+                (at(e.start) == replacement.front() || at(e.end() - 1) == replacement.back());
         if ((++readCount & 0xFFFF) == 0) LongWork::keepPainting(); // millions of edits
+        for (qsizetype pos = e.start, left = e.length; left > 0 && !trims;) {
+            const Place place = placeOf(pos);
+            const QString& chunk = chunks_[std::size_t(place.index)].text;
+            const qsizetype n = std::min(left, chunk.size() - place.offset);
+            removedTexts.append(chunk.constData() + place.offset, n);
+            pos += n;
+            left -= n;
+        }
     }
-    // Written once into fresh memory: a large one in huge pages.
-    QString removedTexts = GrowingText::withRoom(removedAtMost);
+    if (!trims) return removedTexts;
+    removedTexts.resize(0); // read again below, trimmed; its room stays
     // The texts shrink as they are read, so they are rewritten where they lie; the positions are
     // written anew, as trimming lengthens the runs between the edits.
     TextEdits trimmed;

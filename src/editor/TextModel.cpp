@@ -53,7 +53,8 @@ bool TextModel::replace(qsizetype start, qsizetype length, const QString& text, 
     return true;
 }
 
-bool TextModel::applyEdits(TextEdits edits, const QString* result) {
+bool TextModel::applyEdits(TextEdits edits, const QString* result,
+                           const std::optional<StepSelections>& selected) {
     if (edits.lastEnd() > buffer_.length()) return false;
     MemoryBound::noteChange();
     const bool wasModified = isModified();
@@ -63,7 +64,8 @@ bool TextModel::applyEdits(TextEdits edits, const QString* result) {
     if (isUndoSuspended())
         undo_.clear();
     else
-        undo_.recordEdits(std::move(undo), {span.start, span.removed}, {span.start, span.added});
+        undo_.recordEdits(std::move(undo), selected ? selected->undone : TextRange{span.start, span.removed},
+                          selected ? selected->redone : TextRange{span.start, span.added});
     reportModification(wasModified);
     return true;
 }

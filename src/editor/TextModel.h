@@ -73,8 +73,11 @@ public:
     // Many edits made for the present text at once (see TextBuffer::apply), as one step of their
     // own that holds only what they replaced, reported as one change spanning them. False, with
     // nothing changed, when the edits change nothing or reach past the text.
-    // `result`, when given, is the whole text they make, shared where that is quicker.
-    bool applyEdits(TextEdits edits, const QString* result = nullptr);
+    // `result`, when given, is the whole text they make, shared where that is quicker. `selected`,
+    // when given, is what undoing the step and redoing it select; else the span of the edits in the
+    // text before them and after them.
+    bool applyEdits(TextEdits edits, const QString* result = nullptr,
+                    const std::optional<StepSelections>& selected = std::nullopt);
     // Whether the edits would change the text.
     bool changes(const TextEdits& edits) const { return buffer_.changes(edits); }
     // The edits that turn the present text into `text`, small where the two differ in few places.

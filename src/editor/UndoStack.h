@@ -16,6 +16,12 @@ struct TextRange {
     friend bool operator==(const TextRange&, const TextRange&) = default;
 };
 
+// What undoing a step selects, and what redoing it selects.
+struct StepSelections {
+    TextRange undone;
+    TextRange redone;
+};
+
 // What caused an edit; it decides how the edit joins the undo history.
 enum class EditKind {
     Typing,   // typed text: joins the step of the typing just before it

@@ -3,6 +3,8 @@
 
 #include <QLocale>
 
+#include <unicode/ucol.h>
+
 #include <algorithm>
 
 namespace SortArray {
@@ -56,6 +58,29 @@ QCollator finderCollator() {
     collator.setNumericMode(true);
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     return collator;
+}
+
+UCollator* openIcuCollator(const QCollator& collator) {
+    if (collator.locale().language() == QLocale::C) return nullptr; // compared without ICU
+    UErrorCode status = U_ZERO_ERROR;
+    const QByteArray name = collator.locale().bcp47Name().replace(u'-', u'_').toLatin1();
+    UCollator* icu = ucol_open(name.constData(), &status);
+    if (U_FAILURE(status)) return nullptr;
+    // As QCollator sets its own: normalisation on, case ignored or not, numbers by value or not,
+    // punctuation ignored or not.
+    const auto on = [](bool yes) { return yes ? UCOL_ON : UCOL_OFF; };
+    ucol_setAttribute(icu, UCOL_NORMALIZATION_MODE, UCOL_ON, &status);
+    ucol_setAttribute(
+        icu, UCOL_STRENGTH,
+        collator.caseSensitivity() == Qt::CaseSensitive ? UCOL_DEFAULT_STRENGTH : UCOL_SECONDARY, &status);
+    ucol_setAttribute(icu, UCOL_NUMERIC_COLLATION, on(collator.numericMode()), &status);
+    ucol_setAttribute(icu, UCOL_ALTERNATE_HANDLING,
+                      collator.ignorePunctuation() ? UCOL_SHIFTED : UCOL_NON_IGNORABLE, &status);
+    if (U_FAILURE(status)) {
+        ucol_close(icu);
+        return nullptr;
+    }
+    return icu;
 }
 
 int FinderCompare(const QCollator& collator, const QString& a, const QString& b) {

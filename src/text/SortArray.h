@@ -5,11 +5,18 @@
 #include <QString>
 #include <QStringList>
 
+struct UCollator;
+
 namespace SortArray {
 
 // The collator of the Finder's order in the current locale: numbers by value ("Item 2" before
 // "Item 10"), letter case ignored. Make one per sort and pass it to FinderCompare.
 QCollator finderCollator();
+// The ICU collator that compares as `collator` (one finderCollator made) does, opened with the
+// settings QCollator gives its own, for what QCollator does not offer: sort keys made a part at a
+// time. Null in the C locale (where QCollator compares without ICU) and where ICU cannot make it;
+// the caller closes it with ucol_close.
+UCollator* openIcuCollator(const QCollator& collator);
 
 // -1, 0 or 1: a against b in the Finder's order; texts the collator finds equal are ordered by
 // their exact UTF-16 content, so 0 means identical texts and the order is total.

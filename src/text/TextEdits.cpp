@@ -44,7 +44,12 @@ unsigned char* TextEdits::writeNumber(unsigned char* out, qsizetype value) {
     return out;
 }
 
-qsizetype TextEdits::takeNumber(const unsigned char*& at) {
+namespace {
+
+// Millions of numbers are read for a large list, mostly a byte each: the one-byte case comes first,
+// and the reading is inline where the list is read.
+inline qsizetype readNumber(const unsigned char*& at) {
+    if (*at < 0x80) return *at++;
     quint64 v = 0;
     for (int shift = 0;; shift += 7) {
         const unsigned char b = *at++;
@@ -53,20 +58,26 @@ qsizetype TextEdits::takeNumber(const unsigned char*& at) {
     }
 }
 
+} // namespace
+
+qsizetype TextEdits::takeNumber(const unsigned char*& at) {
+    return readNumber(at);
+}
+
 void TextEdits::Reader::load(qsizetype previousEnd) {
     atEnd_ = at_ == edits_.codes_.size();
     if (atEnd_) return;
     const unsigned char* p = edits_.codes_.data() + at_;
-    edit_.start = previousEnd + takeNumber(p);
-    edit_.length = takeNumber(p);
-    edit_.size = takeNumber(p);
+    edit_.start = previousEnd + readNumber(p);
+    edit_.length = readNumber(p);
+    edit_.size = readNumber(p);
     at_ = std::size_t(p - edits_.codes_.data());
 }
 
 qsizetype TextEdits::firstStart() const {
     if (codes_.empty()) return 0;
     const unsigned char* p = codes_.data();
-    return takeNumber(p); // the first edit's run of unchanged units starts at 0
+    return readNumber(p); // the first edit's run of unchanged units starts at 0
 }
 
 void TextEdits::writeLast(qsizetype gap, const Edit& edit) {
@@ -102,7 +113,7 @@ bool TextEdits::addAppended(qsizetype start, qsizetype length, qsizetype size) {
     delta_ += size - length;
     if (count_ > 0 && start == last_.end()) {
         const unsigned char* gap = codes_.data() + lastAt_;
-        writeLast(takeNumber(gap), {last_.start, last_.length + length, last_.size + size});
+        writeLast(readNumber(gap), {last_.start, last_.length + length, last_.size + size});
         return true;
     }
     if (length == 0 && size == 0) return true;
@@ -117,10 +128,10 @@ void TextEdits::swapLengthsAndSizes() {
     while (p != end) {
         if ((++swapped & 4095) == 0) LongWork::keepPainting();
         const unsigned char* read = p;
-        takeNumber(read); // the unchanged run before the edit stays as it is
+        readNumber(read); // the unchanged run before the edit stays as it is
         unsigned char* const lengthAt = p + (read - p);
-        const qsizetype length = takeNumber(read);
-        const qsizetype size = takeNumber(read);
+        const qsizetype length = readNumber(read);
+        const qsizetype size = readNumber(read);
         // The two numbers take as many bytes in the other order.
         p = writeNumber(writeNumber(lengthAt, size), length);
     }

@@ -15,7 +15,7 @@ namespace {
 
 using namespace LineTools;
 
-enum class Tool { Ascending, Descending, Reverse, RemoveBreaks, DeleteSpecial, Compose };
+enum class Tool { Ascending, Descending, Reverse, DeleteSpecial, Compose };
 
 Rewrite run(Tool tool, const Source& doc, Range sel) {
     switch (tool) {
@@ -25,8 +25,6 @@ Rewrite run(Tool tool, const Source& doc, Range sel) {
         return SortSelectedRows(doc, sel, false);
     case Tool::Reverse:
         return ReverseSelectedRows(doc, sel);
-    case Tool::RemoveBreaks:
-        return RemoveLineBreaks(doc, sel);
     case Tool::DeleteSpecial:
         return DeleteSpecial(doc, sel);
     case Tool::Compose:
@@ -70,7 +68,6 @@ TEST(LineTools, Table) {
         {"one row asc", Tool::Ascending, u"cba"_s, {0, 3}, false, u"cba"_s, {}, false},
         {"one row desc", Tool::Descending, u"abc"_s, {0, 3}, false, u"abc"_s, {}, false},
         {"one row reverse", Tool::Reverse, u"abc"_s, {0, 3}, false, u"abc"_s, {}, false},
-        {"one row remove", Tool::RemoveBreaks, u"abc"_s, {1, 2}, true, u"abc"_s, {1, 2}, true},
         // A selection that starts and ends inside lines: the partial lines are rows of their own.
         {"partial asc", Tool::Ascending, u"zeta\nbeta\nalpha"_s, {2, 10}, true, u"zeal\nbeta\ntapha"_s, {2, 10}, true},
         {"partial reverse", Tool::Reverse, u"one\ntwo\nthree"_s, {1, 9}, true, u"oth\ntwo\nneree"_s, {1, 9}, false},
@@ -86,19 +83,12 @@ TEST(LineTools, Table) {
         {"CR last reverse", Tool::Reverse, u"a\rb\r"_s, {0, 4}, true, u"\nb\na"_s, {0, 4}, false},
         {"breaks only reverse", Tool::Reverse, u"\r\n\r"_s, {0, 3}, true, u"\n\n"_s, {0, 2}, false},
         {"CR CR LF reverse", Tool::Reverse, u"a\r\r\nb"_s, {0, 5}, true, u"b\n\na"_s, {0, 4}, false},
-        {"remove CR CR LF", Tool::RemoveBreaks, u"a\r\r\nb\n\n"_s, {0, 7}, true, u"ab"_s, {0, 2}, true},
-        {"remove no break", Tool::RemoveBreaks, u"ab"_s, {0, 2}, true, u"ab"_s, {0, 2}, true},
         // Numbers are ordered by value.
         {"numbers asc", Tool::Ascending, u"item10\nitem2"_s, {0, 12}, true, u"item2\nitem10"_s, {0, 12}, true},
         {"numbers desc", Tool::Descending, u"item2\nitem10"_s, {0, 12}, true, u"item10\nitem2"_s, {0, 12}, true},
         // Empty selections do nothing.
         {"empty asc", Tool::Ascending, u"b\na"_s, {1, 0}, false, u"b\na"_s, {}, false},
         {"empty reverse", Tool::Reverse, u"b\na"_s, {1, 0}, false, u"b\na"_s, {}, false},
-        {"empty remove", Tool::RemoveBreaks, u"b\na"_s, {1, 0}, false, u"b\na"_s, {}, false},
-        // Remove Line Breaks in Selection.
-        {"remove at the ends", Tool::RemoveBreaks, u"\ra\r\nb\n"_s, {0, 6}, true, u"ab"_s, {0, 2}, true},
-        {"remove mixed", Tool::RemoveBreaks, u"x a\r\nb\rc\nd y"_s, {2, 8}, true, u"x abcd y"_s, {2, 4}, true},
-        {"remove only breaks", Tool::RemoveBreaks, u"a\r\n\r\nb"_s, {1, 4}, true, u"ab"_s, {1, 0}, true},
         // A selection longer than the text takes the whole text.
         {"past the end", Tool::Ascending, u"b\na"_s, {1, 9}, true, u"a\nb"_s, {0, 3}, true},
         // Delete Special: a decomposable character loses its last part, any other goes whole.
@@ -116,7 +106,6 @@ TEST(LineTools, Table) {
         // Surrogate pairs, and line breaks of each kind in one selection.
         {"pairs asc", Tool::Ascending, u"b\U0001F600\r\na\U0001F601\rc"_s, {0, 10}, true, u"a\U0001F601\nb\U0001F600\nc"_s, {0, 9}, true},
         {"pairs reverse", Tool::Reverse, u"x\U0001F600a\r\nb\U0001F601\ry"_s, {1, 9}, true, u"x\nb\U0001F601\n\U0001F600ay"_s, {1, 8}, false},
-        {"pairs remove", Tool::RemoveBreaks, u"\U0001F600\r\n\U0001F601"_s, {0, 6}, true, u"\U0001F600\U0001F601"_s, {0, 4}, true},
         {"pair delete", Tool::DeleteSpecial, u"\r\n\U0001F600"_s, {4, 0}, true, u"\r\n"_s, {2, 0}, false},
         // Compose Selection: rows compose each on its own, nothing across a line break.
         {"compose", Tool::Compose, u"xか\u3099\re\u0301\r\n\u0301y"_s, {1, 8}, true, u"xが\ré\r\n\u0301y"_s, {1, 6}, true},
@@ -142,6 +131,47 @@ TEST(LineTools, Table) {
             EXPECT_EQ(applied(c.doc, r), c.after);
             EXPECT_EQ(r.selection, c.selected);
             EXPECT_EQ(r.breakUndoCoalescing, c.breakUndo);
+        }
+    }
+}
+
+// Remove Line Breaks in Selection gives the edits that take every CR and LF out of the selection, at
+// their places in the document, breaks next to each other (a CR LF among them) as one edit, however
+// the text is handed over: a CR LF split between two stretches too. A selection may begin or end
+// between the CR and the LF of a pair: only its own half goes. Other separators are no line breaks
+// here.
+TEST(LineTools, RemoveLineBreaksGivesEditsThatTakeOutEveryBreak) {
+    // clang-format off
+    const struct {
+        const char* name;
+        QString doc;
+        Range sel;
+        QString after;   // the document with the edits applied
+        qsizetype edits; // how many
+    } cases[] = {
+        {"mixed, inside lines", u"x a\r\nb\rc\nd y"_s, {2, 8}, u"x abcd y"_s, 3},
+        {"at the ends", u"\ra\r\nb\n"_s, {0, 6}, u"ab"_s, 3},
+        {"CR CR LF, LF LF", u"a\r\r\nb\n\n"_s, {0, 7}, u"ab"_s, 2},
+        {"only breaks", u"a\r\n\r\nb"_s, {1, 4}, u"ab"_s, 1},
+        {"CR alone", u"a\rb"_s, {0, 3}, u"ab"_s, 1},
+        {"LF CR", u"a\n\rb"_s, {0, 4}, u"ab"_s, 1},
+        {"begins inside a CR LF", u"a\r\nb\r\nc"_s, {2, 4}, u"a\rbc"_s, 2},
+        {"ends inside a CR LF", u"a\r\nb\r\nc"_s, {0, 5}, u"ab\nc"_s, 2},
+        {"other separators stay", u"a\u2028b\u2029c\u0085d\r\ne"_s, {0, 10}, u"a\u2028b\u2029c\u0085de"_s, 1},
+        {"pairs", u"\U0001F600\r\n\U0001F601"_s, {0, 6}, u"\U0001F600\U0001F601"_s, 1},
+        {"no break", u"abc"_s, {1, 2}, u"abc"_s, 0},
+        {"empty selection", u"b\na"_s, {1, 0}, u"b\na"_s, 0},
+        {"past the end", u"b\na"_s, {1, 9}, u"ba"_s, 1},
+    };
+    // clang-format on
+    for (const qsizetype stretch : {qsizetype(-1), qsizetype(1), qsizetype(2), qsizetype(3)}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " in stretches of " + std::to_string(stretch));
+            const TextEdits edits = RemoveLineBreaks(HeldText(c.doc, stretch), c.sel);
+            EXPECT_EQ(edits.count(), c.edits);
+            EXPECT_EQ(tovtest::applied(c.doc, edits), c.after);
+            EXPECT_EQ(edits.delta(), c.after.size() - c.doc.size());
+            EXPECT_EQ(edits.bytes(), qint64(edits.positionBytes())); // nothing is put in
         }
     }
 }
@@ -179,6 +209,23 @@ TEST(LineTools, SortsInTheFindersOrder) {
         ASSERT_TRUE(r.apply);
         EXPECT_TRUE(r.text == expected.join(u'\n'));
     }
+}
+
+// Rows by the hundred thousand, more than the row finder gathers in one block, read in stretches
+// that cut rows: every row comes back once, in order (numbers by value, here all as long).
+TEST(LineTools, SortsRowsByTheHundredThousand) {
+    constexpr int kRows = 2 * 65536 + 5;
+    QStringList rows;
+    for (int i = 0; i < kRows; ++i)
+        rows.append(QString::number((qint64(i) * 7919) % kRows).rightJustified(6, u'0'));
+    const QString doc = rows.join(u"\r\n"_s);
+    QStringList expected;
+    for (int i = 0; i < kRows; ++i)
+        expected.append(QString::number(i).rightJustified(6, u'0'));
+    const Rewrite r = SortSelectedRows(HeldText(doc, 4093), {0, doc.size()}, true);
+    ASSERT_TRUE(r.apply);
+    EXPECT_TRUE(r.text == expected.join(u'\n'));
+    EXPECT_EQ(r.selection, (Range{0, doc.size() - (kRows - 1)}));
 }
 
 // A text with LF line breaks, made by applying the edits that LineBreaksToLF finds in the text

@@ -243,6 +243,15 @@ TEST(Window1Commands, ToolsRewriteAsOneUndoStepEach) {
          "ToolsRemoveLineBreaks",
          QStringLiteral("xy"),
          {1, 0}},
+        // No equality test: a selection without a break is replaced by the same text, as a step.
+        {"no break", QStringLiteral("xa by"), 1, 3, "ToolsRemoveLineBreaks", QStringLiteral("xa by"), {1, 3}},
+        {"breaks only, the whole text",
+         QStringLiteral("\r\n\r"),
+         0,
+         3,
+         "ToolsRemoveLineBreaks",
+         QString(),
+         {0, 0}},
         {"all to LF",
          QStringLiteral("a\r\nb\rc"),
          1,
@@ -337,6 +346,68 @@ TEST(Window1Commands, ToolsEndTheirUndoStepExceptReverse) {
         doc.view()->editing().undo();
         EXPECT_EQ(doc.text(), c.afterOneUndo);
     }
+}
+
+// Remove Line Breaks in Selection rewrites the text where it lies. On a text whose storage parts
+// CR LF pairs between pieces that lie apart, from inside a line to inside another, it takes out every
+// CR and LF (a pair split between two pieces too) and leaves the other separators; the result is
+// selected. One undo step gives the text back byte for byte with the old selection, and redo the
+// result again, the caret after it.
+TEST(Window1Commands, RemoveLineBreaksRewritesATextInPiecesAsOneStep) {
+    QString body;
+    for (int i = 0; body.size() < 300'000; ++i)
+        body += QStringLiteral(u"row %1\r\n\u2028x\ry\n\u2029").arg(i);
+    Doc doc;
+    doc.load(QStringLiteral("<>"));
+    doc.select(1, 0);
+    doc.view()->editing().insertText(body); // into pieces of their own
+    const QString before = doc.text();
+    bool pairParted = false;
+    QChar last;
+    const QChar* lastEnd = nullptr;
+    doc.view()->model()->forEachPiece([&](QStringView piece) {
+        if (piece.isEmpty()) return true;
+        pairParted = pairParted || (last == u'\r' && piece.front() == u'\n' && piece.data() != lastEnd);
+        last = piece.back();
+        lastEnd = piece.data() + piece.size();
+        return true;
+    });
+    ASSERT_TRUE(pairParted) << "no CR LF parted between two pieces";
+
+    const TextRange sel{4, before.size() - 9};
+    const QString expected = before.left(sel.start) +
+                             before.mid(sel.start, sel.length).remove(u'\r').remove(u'\n') +
+                             before.mid(sel.end());
+    const qsizetype resultLength = expected.size() - (before.size() - sel.length);
+    doc.select(sel.start, sel.length);
+    EXPECT_TRUE(doc->handleMenuCommand(QStringLiteral("ToolsRemoveLineBreaks")));
+    EXPECT_TRUE(doc.text() == expected);
+    EXPECT_EQ(doc.view()->selectedRange(), (TextRange{sel.start, resultLength}));
+    doc.view()->editing().undo();
+    EXPECT_TRUE(doc.text() == before);
+    EXPECT_EQ(doc.view()->selectedRange(), sel);
+    doc.view()->editing().redo();
+    EXPECT_TRUE(doc.text() == expected);
+    EXPECT_EQ(doc.view()->selectedRange(), (TextRange{sel.start + resultLength, 0}));
+    doc.view()->editing().undo();
+    doc.view()->editing().undo(); // the inserted rows
+    EXPECT_EQ(doc.text(), QStringLiteral("<>"));
+    EXPECT_FALSE(doc.view()->model()->canUndo());
+}
+
+// With no line break to remove the text stays as it is, and typing afterwards still starts a step
+// of its own rather than joining the typing before the command.
+TEST(Window1Commands, RemoveLineBreaksWithoutBreaksEndsTheTypingStep) {
+    Doc doc;
+    doc.type(QStringLiteral("ab"));
+    doc.select(0, 2);
+    EXPECT_TRUE(doc->handleMenuCommand(QStringLiteral("ToolsRemoveLineBreaks")));
+    EXPECT_EQ(doc.text(), QStringLiteral("ab"));
+    EXPECT_EQ(doc.view()->selectedRange(), (TextRange{0, 2}));
+    doc.select(2, 0);
+    doc.type(QStringLiteral("c"));
+    doc.view()->editing().undo();
+    EXPECT_EQ(doc.text(), QStringLiteral("ab"));
 }
 
 TEST(Window1Commands, SeparateStartsANewUndoStep) {

@@ -185,6 +185,11 @@ private:
     // Runs a text tool named `name` on the selection within the memory available, as long work on a
     // large selection, and applies what it gives.
     void applyLineTool(const QString& name, const LineTool& tool);
+    // The same frame for `work`, given the selection and the text read where it lies.
+    using SelectionWork = std::function<void(const LineTools::Source& text, LineTools::Range sel)>;
+    void workOnSelection(const QString& name, const SelectionWork& work);
+    // Remove Line Breaks in Selection: the breaks are removed where the text lies, as one step.
+    void removeLineBreaks();
     // Replace All Line Breaks with LF, as long work that reads the text in place.
     void replaceAllLineBreaksWithLF();
     void applyRewrite(const LineTools::Rewrite& rewrite);

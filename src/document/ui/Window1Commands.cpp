@@ -179,7 +179,7 @@ bool Window1::handleMenuCommand(const QString& name) {
     } else if (name == QLatin1String("ViewPrioritizeSpeed")) {
         myTextView->setAllowsNonContiguousLayout(!myTextView->allowsNonContiguousLayout());
     } else if (name == QLatin1String("ToolsRemoveLineBreaks")) {
-        applyLineTool(Localized::kRemoveLineBreaks(), onDocument(LineTools::RemoveLineBreaks));
+        removeLineBreaks();
     } else if (name == QLatin1String("ToolsReplaceAllLineBreaks")) {
         replaceAllLineBreaksWithLF();
     } else if (name == QLatin1String("ToolSortAscending") || name == QLatin1String("ToolSortDescending")) {
@@ -209,26 +209,68 @@ bool Window1::handleMenuCommand(const QString& name) {
 }
 
 void Window1::applyLineTool(const QString& name, const LineTool& tool) {
+    workOnSelection(name, [&](const LineTools::Source& text, LineTools::Range sel) {
+        const LineTools::Rewrite rewrite = tool(text, sel);
+        if (!rewrite.apply) return;
+        // A last chance to repaint and to be cancelled, also for a tool that read nothing.
+        LongWork::poll();
+        LongWork::beginWriting(rewrite.text.size());
+        applyRewrite(rewrite);
+    });
+}
+
+void Window1::workOnSelection(const QString& name, const SelectionWork& work) {
     // What the tool builds from a large selection that the memory available cannot take ends it
     // with an alert, the document as it was.
     Other::runWithinMemory(services_.shell.alertSink(), name, this, [&] {
         const TextRange sel = myTextView->selectedRange();
         const DocumentText text(*myTextView->model());
-        const auto work = [&] {
-            const LineTools::Rewrite rewrite = tool(text, {sel.start, sel.length});
-            if (!rewrite.apply) return;
-            // A last chance to repaint and to be cancelled, also for a tool that read nothing.
-            LongWork::poll();
-            LongWork::beginWriting(rewrite.text.size());
-            applyRewrite(rewrite);
-        };
         // Nothing is written until the tool has read the whole selection: until then it can be
         // cancelled, the document as it was.
         if (sel.length >= kLargeText)
-            LongWork::run(services_.shell.longWorkHost(), LongWorkLocalized::kWorkEditing(), true, work);
+            LongWork::run(services_.shell.longWorkHost(), LongWorkLocalized::kWorkEditing(), true, [&] {
+                work(text, {sel.start, sel.length});
+            });
         else
-            work();
+            work(text, {sel.start, sel.length});
     });
+}
+
+void Window1::removeLineBreaks() {
+    workOnSelection(
+        Localized::kRemoveLineBreaks(), [this](const LineTools::Source& text, LineTools::Range range) {
+            // Only the edits that remove the breaks are made: the chunks of the text are rewritten
+            // where they lie and the step holds only the breaks, so no second text is built.
+            TextEdits edits = LineTools::RemoveLineBreaks(text, range);
+            const TextRange sel{range.start, range.length};
+            LongWork::poll();
+            if (!myTextView->isEditable()) return;
+            if (edits.isEmpty()) {
+                // There is no equality test: a selection without a break is replaced by the same
+                // text, as one undoable step, as every selection is.
+                LineTools::Rewrite same;
+                same.apply = true;
+                same.replaced = range;
+                same.selection = range;
+                same.breakUndoCoalescing = true;
+                same.ofSelection = true;
+                same.text.reserve(range.length);
+                text.read(range, [&same](QStringView stretch) { same.text += stretch; });
+                LongWork::beginWriting(sel.length);
+                applyRewrite(same);
+                return;
+            }
+            const TextRange result{sel.start, sel.length + edits.delta()};
+            LongWork::beginWriting(sel.length);
+            // Undone, the step selects the selection it rewrote; redone, the caret ends after the
+            // result, as for a replacement of the selection.
+            if (!myTextView->editing().ReplaceEditsIn(std::move(edits), {sel, {result.end(), 0}})) return;
+            myTextView->setSelectedRange(result.start, result.length);
+            // The result is brought into view as a replacement of the selection brings it.
+            myTextView->scrollRangeToVisible(result.end(), 0);
+            // Typing afterwards starts a step of its own.
+            myTextView->model()->breakUndoCoalescing();
+        });
 }
 
 void Window1::replaceAllLineBreaksWithLF() {

@@ -309,8 +309,13 @@ bool TextViewEditing::ReplaceAllEdits(TextEdits edits) {
     return replaceAllEdits(std::move(edits), nullptr);
 }
 
+bool TextViewEditing::ReplaceEditsIn(TextEdits edits, const StepSelections& selected) {
+    return replaceAllEdits(std::move(edits), nullptr, selected);
+}
+
 // `result`, when given, is the text the edits make, which the model may share.
-bool TextViewEditing::replaceAllEdits(TextEdits edits, const QString* result) {
+bool TextViewEditing::replaceAllEdits(TextEdits edits, const QString* result,
+                                      const std::optional<StepSelections>& selected) {
     if (!host_.editable() || !model_.changes(edits)) return false;
     const qsizetype oldLength = model_.length();
     if (oldLength + edits.delta() == 0) {
@@ -326,7 +331,7 @@ bool TextViewEditing::replaceAllEdits(TextEdits edits, const QString* result) {
     host_.repaint();
     const TextRange kept = selection_.selectedRange();
     const QRectF visible = host_.visibleRect();
-    if (!model_.applyEdits(std::move(edits), result)) return false;
+    if (!model_.applyEdits(std::move(edits), result, selected)) return false;
     const Other::AfterChange told = afterChange(kept.start, kept.end());
     host_.textChanged();
 

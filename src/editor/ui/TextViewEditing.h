@@ -123,6 +123,9 @@ public:
     // The same for the text that edits made for the present text give: only the changed parts
     // are written and held for undo.
     bool ReplaceAllEdits(TextEdits edits);
+    // The same for edits within a selection that a command rewrites as a whole: undoing them and
+    // redoing them select as the command's replacement of the selection would (TextModel::applyEdits).
+    bool ReplaceEditsIn(TextEdits edits, const StepSelections& selected);
     // Empties the view (an empty view first takes "あ" as typed, so a change is reported); the
     // deletion itself reports no change. The caret goes to 0; kerning and ligatures are off.
     void deleteAll();
@@ -132,7 +135,8 @@ public:
     void undoStop(bool stop);
 
 private:
-    bool replaceAllEdits(TextEdits edits, const QString* result);
+    bool replaceAllEdits(TextEdits edits, const QString* result,
+                         const std::optional<StepSelections>& selected = std::nullopt);
     // Undo (`undoing`) or redo of the next step, unless the memory available cannot take it.
     void takeStep(bool undoing);
     // Runs `change`, an edit that removes `removed` units and puts in `inserted` ones: a large one
