@@ -449,6 +449,32 @@ TEST(Window1Commands, FindBarFindsAndCloses) {
     EXPECT_EQ(doc.view()->y(), 17);
 }
 
+// Back in the window (from another window, or an alert that stood on it), the keys go where they
+// went before: into the find bar's field when it had them, else into the text.
+TEST(Window1Commands, TheFocusComesBackWhereItWasWhenTheWindowIsActiveAgain) {
+    for (const bool inTheBar : {true, false}) {
+        SCOPED_TRACE(inTheBar ? "the find bar's field had the keys" : "the text had the keys");
+        Doc doc;
+        EXPECT_TRUE(doc->handleMenuCommand(QStringLiteral("EditFindBar")));
+        FindBar* bar = doc->findBar;
+        ASSERT_TRUE(bar->field()->hasFocus());
+        if (!inTheBar) doc.view()->setFocus();
+
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+        doc->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(doc.window.data()));
+
+        QWidget* focused = inTheBar ? static_cast<QWidget*>(bar->field()) : doc.view();
+        EXPECT_TRUE(focused->hasFocus()) << "the keys go to " << QApplication::focusWidget()->metaObject()->className();
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("typed"));
+        EXPECT_EQ(bar->field()->text().toStdString(), inTheBar ? "typed" : "");
+        EXPECT_EQ(doc.text().toStdString(), inTheBar ? "" : "typed");
+    }
+}
+
 TEST(Window1Commands, FindBarSearchRules) {
     struct Case {
         QString text, what;

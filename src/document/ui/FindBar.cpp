@@ -143,8 +143,10 @@ void FindBar::closeBar() {
 }
 
 bool FindBar::hasFocusInside() const {
-    const QWidget* focus = focusWidget();
-    return isVisible() && focus && focus->hasFocus();
+    // The window's own focus widget, not the application's: as the window becomes active again Qt
+    // tells it so before it gives that widget the focus back.
+    const QWidget* focus = window()->focusWidget();
+    return isVisible() && focus && isAncestorOf(focus);
 }
 
 bool FindBar::notFoundShown() const {

@@ -38,6 +38,7 @@ public:
     void showBar();
     // Hides the bar, ending a search that typing started, and gives the focus back to the text.
     void closeBar();
+    // Whether the keys go into the bar: into its field now, or once its window is active again.
     bool hasFocusInside() const;
 
     // Selects the next (previous) occurrence of the field's text after (before) the selection,
