@@ -36,6 +36,17 @@ QString TextBuffer::trimEdits(TextEdits& edits) const {
     // into fresh memory: a large one in huge pages.
     QString removedTexts =
         GrowingText::withRoom(std::max<qsizetype>(0, edits.texts().size() - edits.delta()));
+    // What goes at [pos, pos + length), read from the chunks it lies in.
+    const auto readOut = [this, &removedTexts](qsizetype pos, qsizetype length) {
+        while (length > 0) {
+            const Place place = placeOf(pos);
+            const QString& chunk = chunks_[std::size_t(place.index)].text;
+            const qsizetype n = std::min(length, chunk.size() - place.offset);
+            removedTexts.append(chunk.constData() + place.offset, n);
+            pos += n;
+            length -= n;
+        }
+    };
     // Most lists have nothing to trim (every list that only removes or only inserts): then only what
     // they replace is read out, and the list stays as it is.
     bool trims = false;
@@ -46,14 +57,7 @@ QString TextBuffer::trimEdits(TextEdits& edits) const {
         trims = std::min(e.length, e.size) > 0 &&
                 (at(e.start) == replacement.front() || at(e.end() - 1) == replacement.back());
         if ((++readCount & 0xFFFF) == 0) LongWork::keepPainting(); // millions of edits
-        for (qsizetype pos = e.start, left = e.length; left > 0 && !trims;) {
-            const Place place = placeOf(pos);
-            const QString& chunk = chunks_[std::size_t(place.index)].text;
-            const qsizetype n = std::min(left, chunk.size() - place.offset);
-            removedTexts.append(chunk.constData() + place.offset, n);
-            pos += n;
-            left -= n;
-        }
+        if (!trims) readOut(e.start, e.length);
     }
     if (!trims) return removedTexts;
     removedTexts.resize(0); // read again below, trimmed; its room stays
@@ -83,15 +87,7 @@ QString TextBuffer::trimEdits(TextEdits& edits) const {
         written += inserted;
         // Trimming only widens the unchanged runs between the edits: each stays an edit of its own.
         trimmed.addAppended(start, removed, inserted);
-        // What goes, read from the chunks it lies in.
-        for (qsizetype pos = start, left = removed; left > 0;) {
-            const Place place = placeOf(pos);
-            const QString& chunk = chunks_[std::size_t(place.index)].text;
-            const qsizetype n = std::min(left, chunk.size() - place.offset);
-            removedTexts.append(chunk.constData() + place.offset, n);
-            pos += n;
-            left -= n;
-        }
+        readOut(start, removed);
     }
     trimmed.texts() = std::move(edits.texts());
     trimmed.texts().resize(written);
