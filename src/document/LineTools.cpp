@@ -348,14 +348,15 @@ TextEdits RemoveLineBreaks(const Source& document, Range selection) {
         // Each CR and each LF goes: breaks next to each other (a CR LF, also one split between two
         // stretches) join into one edit as they are added. A stretch without CR has its breaks
         // found by the quick search for one unit.
+        // The edits put nothing in: they are added without a replacement to append.
         const char16_t* const units = stretch.utf16();
         const qsizetype n = stretch.size();
         if (!stretch.contains(u'\r')) {
             for (qsizetype lf = stretch.indexOf(u'\n'); lf >= 0; lf = stretch.indexOf(u'\n', lf + 1))
-                edits.add(at + lf, 1, {});
+                edits.addAppended(at + lf, 1, 0);
         } else {
             for (qsizetype i = 0; i < n; ++i)
-                if (units[i] == u'\n' || units[i] == u'\r') edits.add(at + i, 1, {});
+                if (units[i] == u'\n' || units[i] == u'\r') edits.addAppended(at + i, 1, 0);
         }
         at += n;
         LongWork::pollStretch();
