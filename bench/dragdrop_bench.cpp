@@ -236,6 +236,26 @@ void printRow(const Row& row) {
     std::fflush(stdout);
 }
 
+// Waits until `arrived` says the drag's text is there (or the drag failed), then gives the row the
+// seconds from the drag's press and from its release to that arrival, the processor time since
+// `cpuBefore`, and a note when the pointer's drag was not made.
+void timeArrival(Row& row, const PointerDrag& drag, const std::function<bool()>& arrived, double cpuBefore,
+                 int timeoutMs) {
+    Clock::time_point arrivedAt;
+    const bool arrivedInTime = spinUntil(
+        [&] {
+            const bool there = arrived();
+            if (there && arrivedAt == Clock::time_point()) arrivedAt = Clock::now();
+            return there || (drag.ended() && !drag.ok());
+        },
+        timeoutMs);
+    row.cpu = ownProcessorSeconds() - cpuBefore;
+    spinUntil([&] { return drag.ended(); }, timeoutMs);
+    if (drag.pressedYet() && arrivedInTime) row.pressToArrival = secondsBetween(drag.pressedAt, arrivedAt);
+    if (drag.releasedYet() && arrivedInTime) row.releaseToArrival = secondsBetween(drag.releasedAt, arrivedAt);
+    if (!drag.ok()) row.note += "the pointer's drag was not made; ";
+}
+
 // A document window of the program, the file's text opened as File > Open opens it, at `at` on the
 // screen, 600×400, at rest.
 Window1* openAt(const QString& file, QPoint at) {
@@ -302,8 +322,6 @@ int runRoute(const Route& route, qsizetype bytes) {
             return fail("the peer did not show: " + peer.ending());
         const DragPositions positions(view.viewport());
         const double cpuBefore = ownProcessorSeconds();
-        Clock::time_point arrivedAt;
-        bool arrivedInTime = false;
         {
             const QPoint from =
                 out ? inWindow(*view.viewport(), view.caretRect(3).center().toPoint()) : QPoint(150, 100);
@@ -315,23 +333,15 @@ int runRoute(const Route& route, qsizetype bytes) {
                 DragWay{false, timeoutMs});
             // Out: the peer wrote what it took. In: the document took the text, or an alert refused
             // it, or the source heard how it went, or it ended.
-            arrivedInTime = spinUntil(
+            timeArrival(
+                row, drag,
                 [&] {
                     peer.read();
-                    const bool there = out ? !peer.dropped.isEmpty()
-                                           : view.model()->length() != units || !alerts.messages.isEmpty() ||
-                                                 peer.finished >= -1 || !peer.running();
-                    if (there && arrivedAt == Clock::time_point()) arrivedAt = Clock::now();
-                    return there || (drag.ended() && !drag.ok());
+                    return out ? !peer.dropped.isEmpty()
+                               : view.model()->length() != units || !alerts.messages.isEmpty() ||
+                                     peer.finished >= -1 || !peer.running();
                 },
-                timeoutMs);
-            row.cpu = ownProcessorSeconds() - cpuBefore;
-            spinUntil([&] { return drag.ended(); }, timeoutMs);
-            if (drag.pressedYet() && arrivedInTime)
-                row.pressToArrival = secondsBetween(drag.pressedAt, arrivedAt);
-            if (drag.releasedYet() && arrivedInTime)
-                row.releaseToArrival = secondsBetween(drag.releasedAt, arrivedAt);
-            if (!drag.ok()) row.note += "the pointer's drag was not made; ";
+                cpuBefore, timeoutMs);
         }
         // The source's word, the alert that may follow, and the rest of the text's work.
         spinUntil(
@@ -426,30 +436,20 @@ int runRoute(const Route& route, qsizetype bytes) {
     const qsizetype otherUnits = other ? other->myTextView->model()->length() : 0;
     const DragPositions positions(target);
     const double cpuBefore = ownProcessorSeconds();
-    Clock::time_point arrivedAt;
-    bool arrivedInTime = false;
     {
         view.scrollRangeToVisible(headUnits, 0);
         const QPoint from = inWindow(*view.viewport(), view.caretRect(headUnits + 3).center().toPoint());
         PointerDrag drag(
             windowOf(view), from, windowOf(*target), inWindow(*target, to),
             [&] { return positions.count.load() >= 2; }, {}, DragWay{route.kind == Kind::CopyBetween, timeoutMs});
-        arrivedInTime = spinUntil(
+        timeArrival(
+            row, drag,
             [&] {
-                const bool there = field   ? field->text() != fieldBefore || !alerts.messages.isEmpty()
-                                   : other ? other->myTextView->model()->length() != otherUnits
-                                           : view.model()->canUndo() || !alerts.messages.isEmpty();
-                if (there && arrivedAt == Clock::time_point()) arrivedAt = Clock::now();
-                return there || (drag.ended() && !drag.ok());
+                return field   ? field->text() != fieldBefore || !alerts.messages.isEmpty()
+                       : other ? other->myTextView->model()->length() != otherUnits
+                               : view.model()->canUndo() || !alerts.messages.isEmpty();
             },
-            timeoutMs);
-        row.cpu = ownProcessorSeconds() - cpuBefore;
-        spinUntil([&] { return drag.ended(); }, timeoutMs);
-        if (drag.pressedYet() && arrivedInTime)
-            row.pressToArrival = secondsBetween(drag.pressedAt, arrivedAt);
-        if (drag.releasedYet() && arrivedInTime)
-            row.releaseToArrival = secondsBetween(drag.releasedAt, arrivedAt);
-        if (!drag.ok()) row.note += "the pointer's drag was not made; ";
+            cpuBefore, timeoutMs);
     }
     // The move's removal from the source follows the drop.
     if (route.kind == Kind::MoveBetween)
