@@ -23,10 +23,7 @@
 #include <vector>
 
 namespace LineTools {
-namespace {
 
-// The selection replaced by `text`, which is left selected (an empty text leaves the insertion
-// point where the selection started).
 Rewrite replaceSelection(Range selection, QString text, bool breakUndoCoalescing) {
     Rewrite r;
     r.apply = true;
@@ -37,6 +34,8 @@ Rewrite replaceSelection(Range selection, QString text, bool breakUndoCoalescing
     r.ofSelection = true;
     return r;
 }
+
+namespace {
 
 // Units a step of a tool goes through between two looks at Cancel (LongWork::pollStretch, which
 // reads the clock each time): a fraction of a millisecond of work.

@@ -32,6 +32,10 @@ struct Rewrite {
     bool operator==(const Rewrite&) const = default;
 };
 
+// The selection replaced by `text`, which is left selected (an empty text leaves the insertion
+// point where the selection started), as text put in over a selection is.
+Rewrite replaceSelection(Range selection, QString text, bool breakUndoCoalescing);
+
 // The text a tool reads, where it lies: a large selection is read a stretch at a time and never
 // copied whole to be read.
 class Source {

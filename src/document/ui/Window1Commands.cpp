@@ -248,16 +248,9 @@ void Window1::removeLineBreaks() {
             if (edits.isEmpty()) {
                 // There is no equality test: a selection without a break is replaced by the same
                 // text, as one undoable step, as every selection is.
-                LineTools::Rewrite same;
-                same.apply = true;
-                same.replaced = range;
-                same.selection = range;
-                same.breakUndoCoalescing = true;
-                same.ofSelection = true;
-                same.text.reserve(range.length);
-                text.read(range, [&same](QStringView stretch) { same.text += stretch; });
+                QString same = myTextView->model()->text(sel.start, sel.length);
                 LongWork::beginWriting(sel.length);
-                applyRewrite(same);
+                applyRewrite(LineTools::replaceSelection(range, std::move(same), true));
                 return;
             }
             const TextRange result{sel.start, sel.length + edits.delta()};
