@@ -127,8 +127,7 @@ public:
         const QDeadlineTimer answer(g_answerMs);
         for (;;) {
             xcb_generic_event_t* event = nextEvent(answer);
-            if (!event || ownerGone(event)) {
-                std::free(event);
+            if (!event) {
                 got.kind = Got::Kind::NothingCame;
                 return got;
             }
@@ -292,10 +291,7 @@ private:
         const QDeadlineTimer deadline(g_answerMs);
         for (;;) {
             xcb_generic_event_t* event = nextEvent(deadline);
-            if (!event || ownerGone(event)) {
-                std::free(event);
-                return false;
-            }
+            if (!event) return false;
             bool changed = false;
             if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
                 const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event);
@@ -320,11 +316,15 @@ private:
     }
 
     // The next event of the connection, or null when none came before `deadline` or the whole
-    // reading's end. Meanwhile the long work repaints and takes a click on Cancel (which ends the
+    // reading's end, or when the owner's window went (it answers nothing more). Meanwhile the long work repaints and takes a click on Cancel (which ends the
     // reading with LongWork::Cancelled).
     xcb_generic_event_t* nextEvent(const QDeadlineTimer& deadline) {
         for (;;) {
-            if (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) return event;
+            if (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+                if (!ownerGone(event)) return event;
+                std::free(event);
+                return nullptr;
+            }
             if (xcb_connection_has_error(connection_)) return nullptr;
             LongWork::whileWaiting();
             LongWork::poll();
