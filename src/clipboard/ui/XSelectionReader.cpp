@@ -561,7 +561,8 @@ Read read(QClipboard::Mode mode) {
 Read readDrop(const QStringList& offered) {
     Read read;
     if (!onX()) return read;
-    const std::optional<XdndDrop> drop = g_dropWatch ? g_dropWatch->dropped() : std::nullopt;
+    std::optional<XdndDrop> drop;
+    if (g_dropWatch) drop = g_dropWatch->dropped();
     const QDeadlineTimer whole(g_wholeMs);
     Transfer transfer("XdndSelection", whole);
     if (!transfer.usable() || !transfer.hasOwner()) return read;
