@@ -7,9 +7,9 @@
 //                            the same onto a plain text field (QPlainTextEdit), which reads the
 //                            drag's text at each position of a drag over it, as Qt's text widgets do
 //
-// It prints one line for each thing a test waits for: "window ID" once shown, "over N" for the
-// N-th position of a drag over it (the field adds "taken" when it read a text there, else
-// "refused"), "left" when a drag left it, "dropped ACTION BYTES" once a drop's
+// It prints one line for each thing a test waits for: "window ID" once the X server shows its
+// window, "over N" for the N-th position of a drag over it (the field adds "taken" when it read a
+// text there, else "refused"), "left" when a drag left it, "dropped ACTION BYTES" once a drop's
 // text was written, "formats A,B,…" with the forms a drag offered it, and "finished ACCEPTED" when
 // the target of its own drag said it is done (XdndFinished).
 #include <QAbstractNativeEventFilter>
@@ -20,7 +20,9 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <xcb/xcb.h>
 
@@ -59,6 +61,20 @@ private:
     xcb_atom_t finished_;
 };
 
+// Says "window ID" once the X server shows the window, not when Qt is asked to show it: a press or
+// a drag's position sent to it before then reaches the window below, and a busy machine can leave
+// that gap long enough for a test's pointer to fall into it.
+void announceWhenExposed(QWidget* widget) {
+    auto* poll = new QTimer(widget);
+    QObject::connect(poll, &QTimer::timeout, widget, [widget, poll] {
+        const QWindow* window = widget->windowHandle();
+        if (!window || !window->isExposed()) return;
+        poll->stop();
+        say("window " + QByteArray::number(widget->winId()));
+    });
+    poll->start(5);
+}
+
 // Writes a drop's text to `file`; false when it could not.
 bool writeDropped(const QString& file, QDropEvent* e) {
     const QByteArray bytes = e->mimeData()->text().toUtf8();
@@ -92,10 +108,6 @@ protected:
     }
     void dropEvent(QDropEvent* e) override {
         if (writeDropped(file_, e)) e->acceptProposedAction();
-    }
-    void showEvent(QShowEvent* e) override {
-        QPlainTextEdit::showEvent(e);
-        say("window " + QByteArray::number(winId()));
     }
 
 private:
@@ -138,7 +150,6 @@ protected:
     void dropEvent(QDropEvent* e) override {
         if (writeDropped(file_, e)) e->acceptProposedAction();
     }
-    void showEvent(QShowEvent*) override { say("window " + QByteArray::number(winId())); }
 
 private:
     const bool source_;
@@ -165,10 +176,12 @@ int main(int argc, char** argv) {
         Field field(arguments[2]);
         field.move(700, 100);
         field.show();
+        announceWhenExposed(&field);
         return app.exec();
     }
     Peer peer(arguments[1] == QLatin1String("source"), arguments[2]);
     peer.move(700, 100);
     peer.show();
+    announceWhenExposed(&peer);
     return app.exec();
 }
