@@ -16,7 +16,12 @@
 
 #include <sys/mman.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -339,25 +344,46 @@ qsizetype toLFInPlace(char16_t* d, qsizetype n) {
     return written;
 }
 
+namespace {
+
+// Calls found(i) for each unit of units[0, n) that is a CR or an LF, in order: 64 units at a time,
+// one bit a unit, so that a text of short lines costs a few instructions a break rather than a
+// search started anew for each.
+template <class Found> void forEachCrOrLf(const char16_t* units, qsizetype n, Found&& found) {
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi16(short(u'\n'));
+    const __m128i cr = _mm_set1_epi16(short(u'\r'));
+    const auto breaks = [&](const char16_t* at) {
+        const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        return _mm_or_si128(_mm_cmpeq_epi16(u, lf), _mm_cmpeq_epi16(u, cr));
+    };
+    for (; n - i >= 64; i += 64) {
+        quint64 bits = 0;
+        for (int k = 0; k < 64; k += 16)
+            bits |= quint64(unsigned(
+                        _mm_movemask_epi8(_mm_packs_epi16(breaks(units + i + k), breaks(units + i + k + 8)))))
+                    << k;
+        for (; bits; bits &= bits - 1)
+            found(i + std::countr_zero(bits));
+    }
+#endif
+    for (; i < n; ++i)
+        if (units[i] == u'\n' || units[i] == u'\r') found(i);
+}
+
+} // namespace
+
 TextEdits RemoveLineBreaks(const Source& document, Range selection) {
     const Range sel = clampSelection(document.length(), selection);
     TextEdits edits;
     qsizetype at = sel.start; // where the stretch read now starts in the document
     document.read(sel, [&](QStringView stretch) {
         // Each CR and each LF goes: breaks next to each other (a CR LF, also one split between two
-        // stretches) join into one edit as they are added. A stretch without CR has its breaks
-        // found by the quick search for one unit.
-        // The edits put nothing in: they are added without a replacement to append.
-        const char16_t* const units = stretch.utf16();
-        const qsizetype n = stretch.size();
-        if (!stretch.contains(u'\r')) {
-            for (qsizetype lf = stretch.indexOf(u'\n'); lf >= 0; lf = stretch.indexOf(u'\n', lf + 1))
-                edits.addAppended(at + lf, 1, 0);
-        } else {
-            for (qsizetype i = 0; i < n; ++i)
-                if (units[i] == u'\n' || units[i] == u'\r') edits.addAppended(at + i, 1, 0);
-        }
-        at += n;
+        // stretches) join into one edit as they are added. The edits put nothing in: they are
+        // added without a replacement to append.
+        forEachCrOrLf(stretch.utf16(), stretch.size(), [&](qsizetype i) { edits.addAppended(at + i, 1, 0); });
+        at += stretch.size();
         LongWork::pollStretch();
     });
     stepDone("built");

@@ -174,6 +174,34 @@ TEST(LineTools, RemoveLineBreaksGivesEditsThatTakeOutEveryBreak) {
             EXPECT_EQ(edits.bytes(), qint64(edits.positionBytes())); // nothing is put in
         }
     }
+    // Long texts, read 64 units at a time: breaks on every side of a block's edges, CR LF across
+    // them, runs of breaks, and a selection that starts and ends inside blocks.
+    quint32 state = 99;
+    for (int round = 0; round < 20; ++round) {
+        QString doc;
+        for (int i = 0; i < 1000; ++i) {
+            state = state * 1664525u + 1013904223u;
+            const quint32 pick = (state >> 24) % (round % 2 ? 4 : 16);
+            doc += pick == 0 ? u'\n' : pick == 1 ? u'\r' : pick == 2 ? QChar(0x2028) : QChar(u'a' + pick);
+        }
+        const Range sel{round, doc.size() - 2 * round};
+        QString after = doc.left(sel.start);
+        qsizetype runs = 0;
+        for (qsizetype i = sel.start; i < sel.start + sel.length; ++i) {
+            const bool lineBreak = doc[i] == u'\n' || doc[i] == u'\r';
+            if (!lineBreak)
+                after += doc[i];
+            else if (i == sel.start || (doc[i - 1] != u'\n' && doc[i - 1] != u'\r'))
+                ++runs;
+        }
+        after += doc.mid(sel.start + sel.length);
+        for (const qsizetype stretch : {qsizetype(-1), qsizetype(3), qsizetype(64), qsizetype(100)}) {
+            SCOPED_TRACE("round " + std::to_string(round) + " in stretches of " + std::to_string(stretch));
+            const TextEdits edits = RemoveLineBreaks(HeldText(doc, stretch), sel);
+            EXPECT_EQ(edits.count(), runs);
+            EXPECT_EQ(tovtest::applied(doc, edits), after);
+        }
+    }
 }
 
 // Sorting gives the rows in the order SortArray gives them (the Finder's, through QCollator), also
