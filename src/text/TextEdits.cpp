@@ -60,10 +60,6 @@ inline qsizetype readNumber(const unsigned char*& at) {
 
 } // namespace
 
-qsizetype TextEdits::takeNumber(const unsigned char*& at) {
-    return readNumber(at);
-}
-
 void TextEdits::Reader::load(qsizetype previousEnd) {
     atEnd_ = at_ == edits_.codes_.size();
     if (atEnd_) return;

@@ -104,7 +104,6 @@ private:
     using Codes = std::vector<unsigned char, textEditsMemory::Allocator<unsigned char>>;
     static constexpr int kMostBytes = 10; // of a number
     static unsigned char* writeNumber(unsigned char* out, qsizetype value);
-    static qsizetype takeNumber(const unsigned char*& at);
     // Writes the last edit again, or for the first time at lastAt_.
     void writeLast(qsizetype gap, const Edit& edit);
     // Appends an edit that starts after the last one ends, leaving texts and delta alone.

@@ -316,8 +316,8 @@ private:
     }
 
     // The next event of the connection, or null when none came before `deadline` or the whole
-    // reading's end, or when the owner's window went (it answers nothing more). Meanwhile the long work repaints and takes a click on Cancel (which ends the
-    // reading with LongWork::Cancelled).
+    // reading's end, or when the owner's window went (it answers nothing more). Meanwhile the long
+    // work repaints and takes a click on Cancel (which ends the reading with LongWork::Cancelled).
     xcb_generic_event_t* nextEvent(const QDeadlineTimer& deadline) {
         for (;;) {
             if (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
