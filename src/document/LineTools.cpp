@@ -78,6 +78,32 @@ struct BreakKinds {
     bool cr = false;
 };
 
+// Calls found(i) for each unit of units[0, n) that is a CR or an LF, in order: 64 units at a time,
+// one bit a unit, so that a text of short lines costs a few instructions a break rather than a
+// search started anew for each.
+template <class Found> void forEachCrOrLf(const char16_t* units, qsizetype n, Found&& found) {
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi16(short(u'\n'));
+    const __m128i cr = _mm_set1_epi16(short(u'\r'));
+    const auto breaks = [&](const char16_t* at) {
+        const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        return _mm_or_si128(_mm_cmpeq_epi16(u, lf), _mm_cmpeq_epi16(u, cr));
+    };
+    for (; n - i >= 64; i += 64) {
+        quint64 bits = 0;
+        for (int k = 0; k < 64; k += 16)
+            bits |= quint64(unsigned(
+                        _mm_movemask_epi8(_mm_packs_epi16(breaks(units + i + k), breaks(units + i + k + 8)))))
+                    << k;
+        for (; bits; bits &= bits - 1)
+            found(i + std::countr_zero(bits));
+    }
+#endif
+    for (; i < n; ++i)
+        if (units[i] == u'\n' || units[i] == u'\r') found(i);
+}
+
 // Calls part(QStringView, bool ends) with the units of a stretch between its line breaks, in
 // order, and tells whether a line break ends each (the part before it may be empty). `afterCR` tells
 // whether the stretch before ended with a CR (an LF at the start is then the rest of its CR LF), and
@@ -94,31 +120,19 @@ void forEachRowPart(QStringView stretch, bool& afterCR, Part&& part, BreakKinds*
     afterCR = false;
     const char16_t* const units = stretch.utf16();
     const qsizetype n = stretch.size();
-    // A stretch without CR has its breaks found by the quick search for one unit.
-    const bool cr = stretch.sliced(from).contains(u'\r');
-    if (kinds && cr) kinds->cr = true;
-    while (from < n) {
-        qsizetype brk;
-        if (!cr) {
-            brk = stretch.indexOf(u'\n', from);
-        } else {
-            brk = from;
-            while (brk < n && units[brk] != u'\n' && units[brk] != u'\r')
-                ++brk;
-            if (brk == n) brk = -1;
-        }
-        if (brk < 0) break;
+    forEachCrOrLf(units, n, [&](qsizetype brk) {
+        if (brk < from) return; // the LF of a CR LF passed already
         part(stretch.sliced(from, brk - from), true);
         from = brk + 1;
-        if (units[brk] == u'\r') {
-            if (from == n) {
-                afterCR = true;
-            } else if (units[from] == u'\n') {
-                ++from;
-                if (kinds) ++kinds->pairs;
-            }
+        if (units[brk] != u'\r') return;
+        if (kinds) kinds->cr = true;
+        if (from == n) {
+            afterCR = true;
+        } else if (units[from] == u'\n') {
+            ++from;
+            if (kinds) ++kinds->pairs;
         }
-    }
+    });
     if (from < n) part(stretch.sliced(from), false);
 }
 
@@ -343,36 +357,6 @@ qsizetype toLFInPlace(char16_t* d, qsizetype n) {
     }
     return written;
 }
-
-namespace {
-
-// Calls found(i) for each unit of units[0, n) that is a CR or an LF, in order: 64 units at a time,
-// one bit a unit, so that a text of short lines costs a few instructions a break rather than a
-// search started anew for each.
-template <class Found> void forEachCrOrLf(const char16_t* units, qsizetype n, Found&& found) {
-    qsizetype i = 0;
-#if defined(__SSE2__)
-    const __m128i lf = _mm_set1_epi16(short(u'\n'));
-    const __m128i cr = _mm_set1_epi16(short(u'\r'));
-    const auto breaks = [&](const char16_t* at) {
-        const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-        return _mm_or_si128(_mm_cmpeq_epi16(u, lf), _mm_cmpeq_epi16(u, cr));
-    };
-    for (; n - i >= 64; i += 64) {
-        quint64 bits = 0;
-        for (int k = 0; k < 64; k += 16)
-            bits |= quint64(unsigned(
-                        _mm_movemask_epi8(_mm_packs_epi16(breaks(units + i + k), breaks(units + i + k + 8)))))
-                    << k;
-        for (; bits; bits &= bits - 1)
-            found(i + std::countr_zero(bits));
-    }
-#endif
-    for (; i < n; ++i)
-        if (units[i] == u'\n' || units[i] == u'\r') found(i);
-}
-
-} // namespace
 
 TextEdits RemoveLineBreaks(const Source& document, Range selection) {
     const Range sel = clampSelection(document.length(), selection);

@@ -7,7 +7,11 @@
 #include "text/LongWork.h"
 #include "text/SortArray.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -135,6 +139,24 @@ TEST(LineTools, Table) {
     }
 }
 
+namespace {
+
+// A text of 1,000 units, the same for each round: letters, U+2028, CRs and LFs, sparse or (in odd
+// rounds) dense, so that breaks, CR LF pairs and runs of breaks lie on every side of the edges of
+// the 64-unit blocks that the tools read.
+QString seededText(int round) {
+    quint32 state = 99 + quint32(round);
+    QString text;
+    for (int i = 0; i < 1000; ++i) {
+        state = state * 1664525u + 1013904223u;
+        const quint32 pick = (state >> 24) % (round % 2 ? 4 : 16);
+        text += pick == 0 ? u'\n' : pick == 1 ? u'\r' : pick == 2 ? QChar(0x2028) : QChar(u'a' + pick);
+    }
+    return text;
+}
+
+} // namespace
+
 // Remove Line Breaks in Selection gives the edits that take every CR and LF out of the selection, at
 // their places in the document, breaks next to each other (a CR LF among them) as one edit, however
 // the text is handed over: a CR LF split between two stretches too. A selection may begin or end
@@ -174,16 +196,9 @@ TEST(LineTools, RemoveLineBreaksGivesEditsThatTakeOutEveryBreak) {
             EXPECT_EQ(edits.bytes(), qint64(edits.positionBytes())); // nothing is put in
         }
     }
-    // Long texts, read 64 units at a time: breaks on every side of a block's edges, CR LF across
-    // them, runs of breaks, and a selection that starts and ends inside blocks.
-    quint32 state = 99;
+    // Long texts, read 64 units at a time, and a selection that starts and ends inside blocks.
     for (int round = 0; round < 20; ++round) {
-        QString doc;
-        for (int i = 0; i < 1000; ++i) {
-            state = state * 1664525u + 1013904223u;
-            const quint32 pick = (state >> 24) % (round % 2 ? 4 : 16);
-            doc += pick == 0 ? u'\n' : pick == 1 ? u'\r' : pick == 2 ? QChar(0x2028) : QChar(u'a' + pick);
-        }
+        const QString doc = seededText(round);
         const Range sel{round, doc.size() - 2 * round};
         QString after = doc.left(sel.start);
         qsizetype runs = 0;
@@ -200,6 +215,24 @@ TEST(LineTools, RemoveLineBreaksGivesEditsThatTakeOutEveryBreak) {
             const TextEdits edits = RemoveLineBreaks(HeldText(doc, stretch), sel);
             EXPECT_EQ(edits.count(), runs);
             EXPECT_EQ(tovtest::applied(doc, edits), after);
+        }
+    }
+}
+
+// Reverse finds the rows of long texts as it does of short ones: each CR LF, CR and LF ends a row,
+// also where it lies on a block's edge or is split between two stretches.
+TEST(LineTools, ReverseFindsEveryRowOfLongTexts) {
+    for (int round = 0; round < 20; ++round) {
+        const QString doc = seededText(round);
+        const Range sel{round, doc.size() - 2 * round};
+        QStringList rows = doc.mid(sel.start, sel.length).split(QRegularExpression(u"\r\n|\r|\n"_s));
+        std::reverse(rows.begin(), rows.end());
+        const QString after = doc.left(sel.start) + rows.join(u'\n') + doc.mid(sel.start + sel.length);
+        for (const qsizetype stretch : {qsizetype(-1), qsizetype(3), qsizetype(64), qsizetype(100)}) {
+            SCOPED_TRACE("round " + std::to_string(round) + " in stretches of " + std::to_string(stretch));
+            const Rewrite r = ReverseSelectedRows(HeldText(doc, stretch), sel);
+            ASSERT_TRUE(r.apply);
+            EXPECT_EQ(applied(doc, r), after);
         }
     }
 }
